@@ -1,0 +1,3 @@
+#include "tramline/App.h"
+
+int main(int argc, char** argv) { return tramline::RunApp(argc, argv); }
