@@ -1,0 +1,541 @@
+#include "engine/world.h"
+
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/serialize.h"
+#include "engine/transform.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+World* current = nullptr;
+}
+
+struct World::Invocation {
+    Ref<Behaviour> owner;
+    const Behaviour* ownerRaw;
+    std::string key;
+    std::function<void()> fn;
+    double due;
+    float repeat;
+    std::uint64_t serial;
+    bool cancelled = false;
+};
+
+struct World::RunningSequence {
+    Ref<Behaviour> owner;
+    const Behaviour* ownerRaw;
+    std::uint64_t id;
+    Sequence::Handle handle;
+    bool stopped = false;
+    bool running = false;
+};
+
+World::World() : scenes_(std::make_unique<SceneManager>(*this)) {
+    previousCurrent_ = current;
+    current = this;
+    Log::SetClock([] { return current ? current->clock().time : 0.0; },
+                  [] { return current ? current->clock().frameCount : 0L; });
+}
+
+World::~World() {
+    for (auto& s : sequences_)
+        if (!s->running && s->handle) s->handle.destroy();
+    sequences_.clear();
+    invocations_.clear();
+    std::vector<GameObject*> roots;
+    for (auto& g : objects_)
+        if (!g->transform()->parent()) roots.push_back(g.get());
+    for (GameObject* g : roots) DestroyImmediate(g);
+    objects_.clear();
+    services_.clear();
+    if (current == this) current = previousCurrent_;
+}
+
+World* World::Current() { return current; }
+void World::MakeCurrent() { current = this; }
+
+GameObject* World::CreateDormant(std::string name, Transform* parent) {
+    auto g = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject* raw = g.get();
+    raw->dormant_ = true;
+    raw->scene_ = parent ? parent->gameObject()->scene() : scenes_->buildTarget();
+    objects_.push_back(std::move(g));
+    if (parent) raw->transform()->SetParent(parent, false);
+    return raw;
+}
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    auto g = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject* raw = g.get();
+    raw->scene_ = parent ? parent->gameObject()->scene() : scenes_->GetActiveScene();
+    objects_.push_back(std::move(g));
+    if (parent) raw->transform()->SetParent(parent, false);
+    return raw;
+}
+
+void World::RegisterComponent(Component* c) {
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (!b) return;
+    behaviours_.push_back(b);
+    GameObject* g = b->gameObject();
+    if (g->dormant_ || !g->activeInHierarchy()) return;
+    b->awoken_ = true;
+    b->Awake();
+    if (b->enabled_ && !b->enableCalled_ && g->activeInHierarchy()) {
+        b->enableCalled_ = true;
+        b->OnEnable();
+    }
+}
+
+void World::AwakeAndEnable(GameObject& root) {
+    // Depth first; each component gets Awake then OnEnable before the next one.
+    std::vector<GameObject*> order;
+    CollectDescendants(&root, order);
+    for (GameObject* g : order) {
+        if (!g->activeInHierarchy()) continue;
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+            if (!b || !g->activeInHierarchy()) continue;
+            if (!b->awoken_) {
+                b->awoken_ = true;
+                b->Awake();
+            }
+            if (b->enabled_ && !b->enableCalled_ && g->activeInHierarchy()) {
+                b->enableCalled_ = true;
+                b->OnEnable();
+            }
+        }
+    }
+}
+
+void World::DisableHierarchy(GameObject& root) {
+    std::vector<GameObject*> order;
+    CollectDescendants(&root, order);
+    for (GameObject* g : order) {
+        for (size_t i = 0; i < g->components_.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+            if (!b) continue;
+            StopSequences(b);
+            if (b->enableCalled_) {
+                b->enableCalled_ = false;
+                b->OnDisable();
+            }
+        }
+    }
+}
+
+void World::CollectDescendants(GameObject* g, std::vector<GameObject*>& out) const {
+    out.push_back(g);
+    for (Transform* c : g->transform()->children()) CollectDescendants(c->gameObject(), out);
+}
+
+void World::OnActivationChanged(GameObject& g, bool nowActive) {
+    if (nowActive)
+        AwakeAndEnable(g);
+    else
+        DisableHierarchy(g);
+}
+
+void World::OnBehaviourEnabledChanged(Behaviour& b) {
+    GameObject* g = b.gameObject();
+    if (g->dormant_ || !g->activeInHierarchy()) return;
+    if (b.enabled_) {
+        if (!b.awoken_) {
+            b.awoken_ = true;
+            b.Awake();
+        }
+        if (!b.enableCalled_) {
+            b.enableCalled_ = true;
+            b.OnEnable();
+        }
+    } else if (b.enableCalled_) {
+        b.enableCalled_ = false;
+        b.OnDisable();
+    }
+}
+
+void World::ActivateDormant(const std::vector<GameObject*>& roots) {
+    for (GameObject* r : roots) {
+        std::vector<GameObject*> all;
+        CollectDescendants(r, all);
+        for (GameObject* g : all) g->dormant_ = false;
+    }
+    for (GameObject* r : roots)
+        if (r->activeInHierarchy()) AwakeAndEnable(*r);
+}
+
+void World::Destroy(Object* object, float delay) {
+    if (!object) return;
+    if (delay > 0.0f) {
+        delayedDestroys_.emplace_back(clock_.time + delay, Ref<Object>(object));
+        return;
+    }
+    if (auto* g = dynamic_cast<GameObject*>(object)) {
+        if (g->destroyed_) return;
+        g->destroyed_ = true;
+    } else if (dynamic_cast<Transform*>(object)) {
+        Log::Error("a Transform cannot be destroyed; destroy its GameObject instead");
+        return;
+    }
+    destroyQueue_.push_back(object);
+}
+
+void World::DestroyComponentNow(Component* c) {
+    GameObject* g = c->gameObject();
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        StopSequences(b);
+        CancelInvoke(b, {});
+        if (b->enableCalled_) {
+            b->enableCalled_ = false;
+            b->OnDisable();
+        }
+        if (b->awoken_) b->OnDestroy();
+        std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+        compactBehaviours_ = true;
+    }
+    auto& v = g->components_;
+    auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; });
+    if (it != v.end()) v.erase(it);
+}
+
+void World::FreeObject(GameObject* root) {
+    std::vector<GameObject*> all;
+    CollectDescendants(root, all);
+    // OnDisable for the whole tree first, then OnDestroy, as an editor would.
+    if (root->activeInHierarchy()) DisableHierarchy(*root);
+    for (GameObject* g : all) {
+        g->destroyed_ = true;
+        for (auto& c : g->components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                StopSequences(b);
+                CancelInvoke(b, {});
+                if (b->awoken_) b->OnDestroy();
+                std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+            }
+        }
+    }
+    compactBehaviours_ = true;
+    for (GameObject* g : all)
+        for (auto* s : servicesSorted_) s->OnObjectDestroyed(*this, *g);
+    if (Transform* p = root->transform()->parent()) {
+        auto& siblings = p->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), root->transform()), siblings.end());
+        root->transform()->parent_ = nullptr;
+    }
+    std::unordered_map<const GameObject*, bool> doomed;
+    for (GameObject* g : all) doomed[g] = true;
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [&](const std::unique_ptr<GameObject>& g) { return doomed.count(g.get()) > 0; }),
+                   objects_.end());
+}
+
+void World::DestroyImmediate(Object* object) {
+    if (!object) return;
+    if (auto* g = dynamic_cast<GameObject*>(object)) {
+        FreeObject(g);
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Log::Error("a Transform cannot be destroyed; destroy its GameObject instead");
+            return;
+        }
+        DestroyComponentNow(c);
+    }
+}
+
+void World::DestroyScene(Scene* scene) {
+    std::vector<Ref<GameObject>> roots;
+    for (auto& g : objects_)
+        if (g->scene_ == scene && !g->transform()->parent()) roots.emplace_back(g.get());
+    for (auto& r : roots)
+        if (r) FreeObject(r.get());
+}
+
+void World::ProcessDestroyQueue() {
+    for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
+        if (!it->second) {
+            it = delayedDestroys_.erase(it);
+        } else if (it->first <= clock_.time) {
+            Object* o = it->second.get();
+            it = delayedDestroys_.erase(it);
+            Destroy(o);
+        } else {
+            ++it;
+        }
+    }
+    // OnDestroy may destroy more; keep going until the queue is empty.
+    while (!destroyQueue_.empty()) {
+        std::vector<Ref<Object>> batch;
+        for (Object* o : destroyQueue_) batch.emplace_back(o);
+        destroyQueue_.clear();
+        for (auto& ref : batch)
+            if (Object* o = ref.get()) DestroyImmediate(o);
+    }
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    std::function<GameObject*(const GameObject&, Transform*)> clone = [&](const GameObject& src, Transform* p) {
+        GameObject* g = CreateDormant(src.name, p);
+        if (!p) g->scene_ = scenes_->GetActiveScene();
+        g->tag = src.tag;
+        g->layer = src.layer;
+        g->activeSelf_ = src.activeSelf_;
+        const Transform* st = src.transform();
+        g->transform()->localPosition_ = st->localPosition_;
+        g->transform()->localRotation_ = st->localRotation_;
+        g->transform()->localScale_ = st->localScale_;
+        g->transform()->MarkDirty();
+        map.map[&src] = g;
+        map.map[st] = g->transform();
+        for (size_t i = 1; i < src.components_.size(); ++i) {
+            const Component* c = src.components_[i].get();
+            const ComponentTypeInfo* info = ComponentRegistry::Get().Find(typeid(*c));
+            if (!info) {
+                Log::Warning("Instantiate: component {} of '{}' is not registered and was not copied",
+                             typeid(*c).name(), src.name);
+                continue;
+            }
+            Component* copy = g->AddComponent(info->create());
+            if (auto* b = dynamic_cast<const Behaviour*>(c)) static_cast<Behaviour*>(copy)->enabled_ = b->enabled_;
+            map.map[c] = copy;
+            pairs.emplace_back(c, copy);
+        }
+        for (Transform* child : st->children()) clone(*child->gameObject(), g->transform());
+        return g;
+    };
+    GameObject* root = clone(original, nullptr);
+    for (auto& [src, dst] : pairs) {
+        const ComponentTypeInfo* info = ComponentRegistry::Get().Find(typeid(*src));
+        for (auto& f : info->fields) f.copy(*dst, *src, map);
+    }
+    if (parent) root->transform()->SetParent(parent, false);
+    ActivateDormant({root});
+    return root;
+}
+
+GameObject* World::Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                               Transform* parent) {
+    GameObject* g = Instantiate(original, parent);
+    g->transform()->SetPositionAndRotation(position, rotation);
+    return g;
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    GameObject* root = object->transform()->root()->gameObject();
+    std::vector<GameObject*> all;
+    CollectDescendants(root, all);
+    for (GameObject* g : all) g->scene_ = scenes_->persistentScene();
+}
+
+GameObject* World::Find(std::string_view name) const {
+    for (auto& g : objects_)
+        if (!g->destroyed_ && g->name == name && g->activeInHierarchy()) return g.get();
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    for (auto& g : objects_)
+        if (!g->destroyed_ && g->tag == tag && g->activeInHierarchy()) return g.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& g : objects_)
+        if (!g->destroyed_ && g->tag == tag && g->activeInHierarchy()) out.push_back(g.get());
+    return out;
+}
+
+std::vector<GameObject*> World::Ordered() const {
+    std::vector<GameObject*> out;
+    out.reserve(objects_.size());
+    for (auto& g : objects_)
+        if (!g->transform()->parent() && !g->dormant_) CollectDescendants(g.get(), out);
+    return out;
+}
+
+void World::ScheduleInvoke(Behaviour* owner, std::string key, std::function<void()> fn, float delay, float repeat) {
+    invocations_.push_back(std::make_unique<Invocation>(
+        Invocation{Ref<Behaviour>(owner), owner, std::move(key), std::move(fn), clock_.time + std::max(0.0f, delay),
+                   repeat, invocationSerial_++}));
+}
+
+void World::CancelInvoke(Behaviour* owner, const std::string& key) {
+    for (auto& i : invocations_)
+        if (i->ownerRaw == owner && (key.empty() || i->key == key)) i->cancelled = true;
+}
+
+bool World::IsInvoking(const Behaviour* owner, const std::string& key) const {
+    for (auto& i : invocations_)
+        if (!i->cancelled && i->ownerRaw == owner && i->owner && (key.empty() || i->key == key)) return true;
+    return false;
+}
+
+void World::RunInvocations() {
+    std::vector<Invocation*> due;
+    for (auto& i : invocations_)
+        if (!i->cancelled && i->due <= clock_.time + 1e-9) due.push_back(i.get());
+    std::sort(due.begin(), due.end(), [](const Invocation* a, const Invocation* b) {
+        return a->due != b->due ? a->due < b->due : a->serial < b->serial;
+    });
+    for (Invocation* i : due) {
+        if (i->cancelled) continue;
+        if (!i->owner) {
+            i->cancelled = true;
+            continue;
+        }
+        if (i->repeat > 0.0f) {
+            i->due += i->repeat;
+            i->serial = invocationSerial_++;
+        } else {
+            i->cancelled = true;
+        }
+        auto fn = i->fn;  // the call may cancel and so free this entry's function
+        fn();
+    }
+    invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(),
+                                      [](const std::unique_ptr<Invocation>& i) { return i->cancelled || !i->owner; }),
+                       invocations_.end());
+}
+
+std::uint64_t World::StartSequence(Behaviour* owner, Sequence::Handle handle) {
+    if (!handle) return 0;
+    handle.promise().world = this;
+    handle.promise().owner = owner;
+    std::uint64_t id = nextSequenceId_++;
+    sequences_.push_back(std::make_unique<RunningSequence>(RunningSequence{Ref<Behaviour>(owner), owner, id, handle}));
+    RunningSequence* s = sequences_.back().get();
+    s->running = true;
+    handle.resume();
+    s->running = false;
+    return id;
+}
+
+void World::StopSequence(Behaviour* owner, std::uint64_t id) {
+    for (auto& s : sequences_)
+        if (s->ownerRaw == owner && s->id == id) s->stopped = true;
+}
+
+void World::StopSequences(const Behaviour* owner) {
+    for (auto& s : sequences_)
+        if (s->ownerRaw == owner) s->stopped = true;
+}
+
+void World::RunSequences(bool physicsStep) {
+    size_t count = sequences_.size();
+    for (size_t i = 0; i < count && i < sequences_.size(); ++i) {
+        RunningSequence* s = sequences_[i].get();
+        if (s->stopped || !s->owner || s->handle.done()) continue;
+        const SequenceWait& w = s->handle.promise().wait;
+        bool ready = false;
+        switch (w.kind) {
+            case WaitKind::None: ready = !physicsStep; break;
+            case WaitKind::ScaledTime: ready = !physicsStep && clock_.time + 1e-9 >= w.until; break;
+            case WaitKind::RealTime: ready = !physicsStep && clock_.unscaledTime + 1e-9 >= w.until; break;
+            case WaitKind::NextFrame: ready = !physicsStep && clock_.frameCount > w.frame; break;
+            case WaitKind::NextPhysicsStep: ready = physicsStep && physicsSteps_ > w.step; break;
+            case WaitKind::Until: ready = !physicsStep && w.predicate && w.predicate(); break;
+            case WaitKind::Child: ready = !physicsStep && w.childDone && *w.childDone; break;
+        }
+        if (!ready) continue;
+        s->handle.promise().wait = SequenceWait{};
+        s->running = true;
+        s->handle.resume();
+        s->running = false;
+    }
+    for (auto& s : sequences_)
+        if (!s->stopped && (!s->owner || s->handle.done())) s->stopped = true;
+    auto end = std::remove_if(sequences_.begin(), sequences_.end(), [](const std::unique_ptr<RunningSequence>& s) {
+        if (!s->stopped || s->running) return false;
+        s->handle.destroy();
+        return true;
+    });
+    sequences_.erase(end, sequences_.end());
+}
+
+void World::RunStarts() {
+    size_t count = behaviours_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && !b->started_ && b->awoken_ && b->isActiveAndEnabled()) {
+            b->started_ = true;
+            b->Start();
+        }
+    }
+}
+
+void World::RunFixedSteps() {
+    clock_.fixedAccumulator += clock_.deltaTime;
+    const double step = clock_.fixedDeltaTime;
+    while (clock_.fixedAccumulator + 1e-9 >= step) {
+        clock_.fixedAccumulator -= step;
+        clock_.fixedTime += step;
+        clock_.inFixedStep = true;
+        size_t count = behaviours_.size();
+        for (size_t i = 0; i < count; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (b && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
+        }
+        for (auto* s : servicesSorted_) s->PhysicsStep(*this);
+        ++physicsSteps_;
+        RunSequences(true);
+        clock_.inFixedStep = false;
+    }
+}
+
+void World::Frame(float unscaledDt) {
+    MakeCurrent();
+    clock_.BeginFrame(unscaledDt);
+    for (auto* s : servicesSorted_) s->BeginFrame(*this);
+    RunStarts();
+    RunFixedSteps();
+    size_t count = behaviours_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->started_ && b->isActiveAndEnabled()) b->Update();
+    }
+    RunInvocations();
+    RunSequences(false);
+    for (auto* s : servicesSorted_) s->AfterUpdate(*this);
+    count = behaviours_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
+    }
+    for (auto* s : servicesSorted_) s->AfterLateUpdate(*this);
+    for (auto* s : servicesSorted_) s->Render(*this);
+    ProcessDestroyQueue();
+    scenes_->ProcessPending();
+    if (compactBehaviours_) {
+        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+        compactBehaviours_ = false;
+    }
+    for (auto* s : servicesSorted_) s->EndFrame(*this);
+}
+
+void World::SortServices() {
+    servicesSorted_.clear();
+    for (auto& s : services_) servicesSorted_.push_back(s.get());
+    std::stable_sort(servicesSorted_.begin(), servicesSorted_.end(),
+                     [](const Service* a, const Service* b) { return a->order() < b->order(); });
+}
+
+GameObject* NewGameObject(std::string name, Transform* parent) {
+    return World::Current()->CreateGameObject(std::move(name), parent);
+}
+void Destroy(Object* object, float delay) { World::Current()->Destroy(object, delay); }
+GameObject* Instantiate(const GameObject& original, Transform* parent) {
+    return World::Current()->Instantiate(original, parent);
+}
+GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
+    return World::Current()->Instantiate(original, position, rotation, parent);
+}
+void DontDestroyOnLoad(GameObject* object) { World::Current()->DontDestroyOnLoad(object); }
+
+}  // namespace engine

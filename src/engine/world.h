@@ -1,0 +1,181 @@
+#pragma once
+// The engine instance: owns the objects, the clock, the random generator, the
+// scene manager and the services (physics, UI, tweens, ...), and runs the frame
+// loop. Static helpers (Time, GameObject::Find, Destroy, ...) act on the
+// current world, which is the one most recently made current.
+
+#include "engine/object.h"
+#include "engine/random.h"
+#include "engine/sequence.h"
+#include "engine/time.h"
+
+#include <map>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+namespace engine {
+
+class SceneManager;
+
+// A platform service plugged into the frame loop. Each hook runs once per
+// frame (PhysicsStep once per fixed step) in the order of `order`, then of
+// registration.
+class Service {
+public:
+    virtual ~Service() = default;
+    virtual int order() const { return 0; }
+    virtual void BeginFrame(World&) {}    // after the clock advanced: input, UI events, transfers
+    virtual void PhysicsStep(World&) {}   // after every FixedUpdate pass
+    virtual void AfterUpdate(World&) {}   // after Update, invocations and sequences: tweens, animation
+    virtual void AfterLateUpdate(World&) {}  // after LateUpdate: audio, UI layout
+    virtual void Render(World&) {}        // drawing, windowed runs only
+    virtual void EndFrame(World&) {}      // after destruction and scene changes
+    // An object is about to be freed: drop every pointer to it.
+    virtual void OnObjectDestroyed(World&, GameObject&) {}
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current();
+    void MakeCurrent();
+
+    // Objects. A new object is active, in the active scene, and its components
+    // get Awake and OnEnable as they are added.
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    // Marks an object (with its children) or a component for destruction at the
+    // end of this frame, or after `delay` scaled seconds.
+    void Destroy(Object* object, float delay = 0.0f);
+    // Destroys at once (tools and tests; the game uses Destroy).
+    void DestroyImmediate(Object* object);
+    // A deep copy with its registered components; references inside the copied
+    // hierarchy point into the copy.
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                            Transform* parent = nullptr);
+    void DontDestroyOnLoad(GameObject* object);
+
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (GameObject* g : Ordered())
+            if (includeInactive || g->activeInHierarchy())
+                if (T* t = g->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (GameObject* g : Ordered())
+            if (includeInactive || g->activeInHierarchy())
+                for (T* t : g->GetComponents<T>()) out.push_back(t);
+        return out;
+    }
+    // Every live object, roots first in creation order, each followed by its
+    // descendants depth first.
+    std::vector<GameObject*> Ordered() const;
+
+    // One frame of the loop; `unscaledDt` is the real (or fixed headless) frame time.
+    void Frame(float unscaledDt);
+
+    Clock& clock() { return clock_; }
+    const Clock& clock() const { return clock_; }
+    Random& random() { return random_; }
+    SceneManager& scenes() { return *scenes_; }
+    long physicsStepCount() const { return physicsSteps_; }
+
+    // Services, one per type.
+    template <class S>
+    S* FindService() const {
+        auto it = servicesByType_.find(std::type_index(typeid(S)));
+        return it == servicesByType_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+    template <class S, class... Args>
+    S& AddService(Args&&... args) {
+        auto s = std::make_unique<S>(std::forward<Args>(args)...);
+        S& ref = *s;
+        servicesByType_[std::type_index(typeid(S))] = s.get();
+        services_.push_back(std::move(s));
+        SortServices();
+        return ref;
+    }
+    // The service of type S, created on first use.
+    template <class S>
+    S& Get() {
+        if (S* s = FindService<S>()) return *s;
+        return AddService<S>();
+    }
+
+    // Engine internals used by GameObject, Behaviour and the scene loader.
+    void RegisterComponent(Component* c);
+    void OnActivationChanged(GameObject& g, bool nowActive);
+    void OnBehaviourEnabledChanged(Behaviour& b);
+    void ScheduleInvoke(Behaviour* owner, std::string key, std::function<void()> fn, float delay, float repeat);
+    void CancelInvoke(Behaviour* owner, const std::string& key);
+    bool IsInvoking(const Behaviour* owner, const std::string& key) const;
+    std::uint64_t StartSequence(Behaviour* owner, Sequence::Handle handle);
+    void StopSequence(Behaviour* owner, std::uint64_t id);
+    void StopSequences(const Behaviour* owner);
+    void ActivateDormant(const std::vector<GameObject*>& roots);
+    GameObject* CreateDormant(std::string name, Transform* parent);
+    void DestroyScene(Scene* scene);
+    void Resume(std::coroutine_handle<Sequence::promise_type> h);
+
+private:
+    struct Invocation;
+    struct RunningSequence;
+    friend class SceneManager;
+
+    void RunStarts();
+    void RunFixedSteps();
+    void RunInvocations();
+    void RunSequences(bool physicsStep);
+    void ProcessDestroyQueue();
+    void FreeObject(GameObject* g);
+    void AwakeAndEnable(GameObject& g);
+    void DisableHierarchy(GameObject& g);
+    void DestroyComponentNow(Component* c);
+    void SortServices();
+    void CollectDescendants(GameObject* g, std::vector<GameObject*>& out) const;
+
+    Clock clock_;
+    Random random_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Behaviour*> behaviours_;  // update order; null where removed
+    std::vector<std::unique_ptr<Service>> services_;
+    std::vector<Service*> servicesSorted_;
+    std::unordered_map<std::type_index, Service*> servicesByType_;
+    std::vector<std::unique_ptr<Invocation>> invocations_;
+    std::vector<std::unique_ptr<RunningSequence>> sequences_;
+    std::vector<std::pair<double, Ref<Object>>> delayedDestroys_;
+    std::vector<Object*> destroyQueue_;
+    std::uint64_t nextSequenceId_ = 1;
+    std::uint64_t invocationSerial_ = 0;
+    long physicsSteps_ = 0;
+    bool compactBehaviours_ = false;
+    World* previousCurrent_ = nullptr;
+};
+
+// Free helpers on the current world.
+GameObject* NewGameObject(std::string name, Transform* parent = nullptr);
+void Destroy(Object* object, float delay = 0.0f);
+GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent = nullptr);
+void DontDestroyOnLoad(GameObject* object);
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) { return World::Current()->FindObjectOfType<T>(includeInactive); }
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return World::Current()->FindObjectsOfType<T>(includeInactive);
+}
+
+}  // namespace engine
