@@ -92,6 +92,15 @@ void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
 
 void Log::ClearSinks() { State().sinks.clear(); }
 
+bool Log::ReachesStream(std::FILE* stream) {
+    auto& sinks = State().sinks;
+    if (sinks.empty()) return stream == stderr;
+    return std::any_of(sinks.begin(), sinks.end(), [&](const std::shared_ptr<LogSink>& sink) {
+        auto* streamSink = dynamic_cast<const StreamLogSink*>(sink.get());
+        return streamSink && streamSink->stream() == stream;
+    });
+}
+
 void Log::SetClock(std::function<double()> gameTime, std::function<long()> frame) {
     State().gameTime = std::move(gameTime);
     State().frame = std::move(frame);

@@ -39,6 +39,7 @@ class StreamLogSink : public LogSink {
 public:
     explicit StreamLogSink(std::FILE* stream, LogFormat format = LogFormat::Plain);
     void Write(const LogLine& line) override;
+    std::FILE* stream() const { return stream_; }
     LogFormat format;
 private:
     std::FILE* stream_;
@@ -82,6 +83,10 @@ public:
     static void AddSink(std::shared_ptr<LogSink> sink);
     static void RemoveSink(const std::shared_ptr<LogSink>& sink);
     static void ClearSinks();
+    // Whether a line written now would reach this stream, through a stream sink
+    // or the stderr fallback used while no sink is installed. Lets a caller that
+    // must tell the user on stderr avoid saying it twice.
+    static bool ReachesStream(std::FILE* stream);
     // The clock that stamps lines; the engine installs it while it runs.
     static void SetClock(std::function<double()> gameTime, std::function<long()> frame);
 };

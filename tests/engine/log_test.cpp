@@ -21,3 +21,14 @@ TEST(Log, CaptureSeesEveryLevel) {
     EXPECT_EQ(capture->lines[0].text, "one 1");
     EXPECT_EQ(capture->lines[2].level, LogLevel::Error);
 }
+
+TEST(Log, ReachesStreamFollowsInstalledStreamSinks) {
+    ScopedLogCapture capture;
+    EXPECT_FALSE(Log::ReachesStream(stderr));
+    auto sink = std::make_shared<StreamLogSink>(stderr);
+    Log::AddSink(sink);
+    EXPECT_TRUE(Log::ReachesStream(stderr));
+    EXPECT_FALSE(Log::ReachesStream(stdout));
+    Log::RemoveSink(sink);
+    EXPECT_FALSE(Log::ReachesStream(stderr));
+}

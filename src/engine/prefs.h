@@ -1,0 +1,94 @@
+#pragma once
+// The game's persistent preferences: a flat map from string keys to a 32-bit
+// integer or a string, kept in one SQLite file and committed on every write.
+//
+// Kinds: a key holds one kind at a time, and the last write decides it.
+// SetInt on a string key turns it into an int key and the reverse. Reading a
+// key with the other kind answers as if the key were absent for that kind:
+// GetInt on a string key returns the default (or 0), GetString on an int key
+// returns the default (or ""). Values are never converted ("42" is not 42).
+// HasKey is true for a key of either kind.
+//
+// Keys and values are arbitrary byte strings (normally UTF-8, embedded NULs
+// included); they only ever travel as bound statement parameters.
+//
+// A store is used from one thread. Other processes may use the same file at
+// the same time (the `tramline prefs` command while the game runs): reads
+// always go to the file, so their writes show up without reopening.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+enum class PrefKind { Int, String };
+
+struct PrefEntry {
+    std::string key;
+    PrefKind kind = PrefKind::Int;
+    std::int32_t intValue = 0;   // set when kind is Int
+    std::string stringValue;     // set when kind is String
+};
+
+// "$XDG_DATA_HOME/tramline/prefs.sqlite3" when XDG_DATA_HOME is an absolute
+// path, else "$HOME/.local/share/tramline/prefs.sqlite3", else "" (which
+// Open turns into a store that is not saved).
+std::string DefaultPrefsPath();
+
+class PreferenceStore {
+public:
+    // Opens or creates the store at path, creating parent directories. Never
+    // fails: a damaged or unreadable file is moved aside to
+    // "<path>.corrupt-<UTC yyyymmddThhmmssZ>" (with its -wal and -shm) and a
+    // fresh store is started; if no file can be used at all the store lives in
+    // memory for this run. Either event is reported once, as a log error and
+    // on stderr. An empty path gives an in-memory store.
+    static std::unique_ptr<PreferenceStore> Open(const std::string& path);
+
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+
+    std::int32_t GetInt(const std::string& key) const;
+    std::int32_t GetInt(const std::string& key, std::int32_t defaultValue) const;
+    void SetInt(const std::string& key, std::int32_t value);
+
+    std::string GetString(const std::string& key) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue) const;
+    void SetString(const std::string& key, const std::string& value);
+
+    bool HasKey(const std::string& key) const;
+
+    // Every entry, sorted by the bytes of the key.
+    std::vector<PrefEntry> List() const;
+
+    // Removes every entry. Only the `prefs reset` command does this.
+    void ResetAll();
+
+    // The path the store was asked to use, and whether it fell back to memory
+    // (writes then last only until the store is closed).
+    const std::string& path() const { return path_; }
+    bool inMemory() const { return inMemory_; }
+
+private:
+    PreferenceStore(std::string path, sqlite3* db, bool inMemory);
+    // The entry under key as the getters see it, if there is one.
+    bool Read(const std::string& key, PrefEntry& entry) const;
+    // Runs a prepared write whose parameters are bound; one commit.
+    void Commit(sqlite3_stmt* statement, const std::string& key);
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    bool inMemory_ = false;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* setInt_ = nullptr;
+    sqlite3_stmt* setString_ = nullptr;
+    mutable bool readFailureReported_ = false;
+};
+
+}  // namespace engine
