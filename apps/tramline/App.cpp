@@ -1,13 +1,95 @@
 #include "tramline/App.h"
 
+#include "tramline/PrefsCommand.h"
+#include "tramline/Runner.h"
+
+#include "engine/prefs.h"
+
 #include <CLI/CLI.hpp>
+
+#include <cstdio>
 
 namespace tramline {
 
+namespace {
+
+// `tramline prefs ...` takes its words as they come; --prefs PATH may stand anywhere.
+int RunPrefs(std::vector<std::string> words, std::string prefsPath) {
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--prefs") {
+            if (i + 1 >= words.size()) {
+                std::fprintf(stderr, "tramline prefs: --prefs needs a path\n");
+                return 2;
+            }
+            prefsPath = words[++i];
+        } else if (words[i].rfind("--prefs=", 0) == 0) {
+            prefsPath = words[i].substr(8);
+        } else {
+            rest.push_back(words[i]);
+        }
+    }
+    if (prefsPath.empty()) prefsPath = engine::DefaultPrefsPath();
+    return RunPrefsCommand(rest, prefsPath, stdout, stderr);
+}
+
+}  // namespace
+
 int RunApp(int argc, char** argv) {
-    CLI::App app{"Tramline: drive a tram along the line, stop at the station, park at the end."};
-    CLI11_PARSE(app, argc, argv);
-    return 0;
+    CLI::App app{"Tramline: drive a tram along the line, stop at the station, park at the end of the line."};
+    app.set_help_all_flag("--help-all", "Show the help of every command");
+
+    RunOptions options;
+    bool headless = false;
+    std::string logFormat = "plain";
+    std::optional<double> seconds;
+    std::optional<long> frames;
+    std::uint64_t seed = 0;
+
+    app.add_flag("--headless", headless, "Run the frame loop without a window");
+    app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the list)");
+    auto* secondsOpt = app.add_option("--seconds", seconds, "Headless: game seconds to run (default 10)")
+                           ->check(CLI::PositiveNumber);
+    app.add_option("--frames", frames, "Headless: frames to run")->check(CLI::PositiveNumber)->excludes(secondsOpt);
+    app.add_option("--dt", options.dt, "Fixed frame time in seconds (default 1/60)")
+        ->check(CLI::Range(0.0001, 1.0));
+    auto* seedOpt = app.add_option("--seed", seed, "Seed of the random numbers (default: from the clock)");
+    app.add_option("--prefs", options.prefsPath, "Preference store file (default: $XDG_DATA_HOME/tramline/prefs.sqlite3)");
+    app.add_option("--log", options.logFile, "Also write the log to FILE");
+    app.add_option("--log-format", logFormat, "plain, or timed: prefix t=<game time> f=<frame>")
+        ->check(CLI::IsMember({"plain", "timed"}));
+    app.add_flag("--offline", options.offline, "Act as if no network were reachable");
+    app.add_option("--assets", options.assets, "Assets folder (default: next to the program, else the source tree)");
+
+    std::vector<std::string> prefsWords;
+    auto* prefs = app.add_subcommand("prefs", "See and edit saved progress: list | get KEY | set KEY VALUE [--int] | reset --yes");
+    prefs->prefix_command();
+    prefs->allow_extras();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "tramline: %s\n", e.what());
+        return 2;
+    }
+
+    if (*prefs) return RunPrefs(prefs->remaining(), options.prefsPath);
+
+    options.timedLog = logFormat == "timed";
+    options.seconds = seconds;
+    options.frames = frames;
+    options.seed = seed;
+    options.seedGiven = seedOpt->count() > 0;
+
+    if (!headless) {
+        std::fprintf(stderr, "tramline: the window is not built yet; use --headless\n");
+        return 2;
+    }
+    return RunHeadless(options);
 }
 
 }  // namespace tramline

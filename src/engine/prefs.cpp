@@ -442,3 +442,22 @@ void PreferenceStore::ResetAll() {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+namespace {
+std::unique_ptr<PreferenceStore>& InstalledStore() {
+    static std::unique_ptr<PreferenceStore> store;
+    return store;
+}
+}  // namespace
+
+void PlayerPrefs::Install(std::unique_ptr<PreferenceStore> store) { InstalledStore() = std::move(store); }
+
+PreferenceStore& PlayerPrefs::Store() {
+    auto& s = InstalledStore();
+    if (!s) s = PreferenceStore::Open("");
+    return *s;
+}
+
+}  // namespace engine

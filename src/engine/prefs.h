@@ -92,3 +92,24 @@ private:
 };
 
 }  // namespace engine
+
+namespace engine {
+
+// The store the game's components read and write at the moment they need a
+// value: one per process, installed by the program at start (tests install
+// their own). Until one is installed, an in-memory store serves.
+class PlayerPrefs {
+public:
+    static void Install(std::unique_ptr<PreferenceStore> store);
+    static PreferenceStore& Store();
+
+    static std::int32_t GetInt(const std::string& key) { return Store().GetInt(key); }
+    static std::int32_t GetInt(const std::string& key, std::int32_t d) { return Store().GetInt(key, d); }
+    static void SetInt(const std::string& key, std::int32_t v) { Store().SetInt(key, v); }
+    static std::string GetString(const std::string& key) { return Store().GetString(key); }
+    static std::string GetString(const std::string& key, const std::string& d) { return Store().GetString(key, d); }
+    static void SetString(const std::string& key, const std::string& v) { Store().SetString(key, v); }
+    static bool HasKey(const std::string& key) { return Store().HasKey(key); }
+};
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#include "tramline/Runner.h"
+
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "menu/GameScenes.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace tramline {
+
+GameSession::GameSession(RunOptions options) : options_(std::move(options)) {}
+
+GameSession::~GameSession() {
+    world_.reset();
+    for (auto& s : sinks_) engine::Log::RemoveSink(s);
+}
+
+bool GameSession::Start(std::string* error) {
+    auto format = options_.timedLog ? engine::LogFormat::Timed : engine::LogFormat::Plain;
+    auto out = std::make_shared<engine::StreamLogSink>(stdout, format);
+    engine::Log::AddSink(out);
+    sinks_.push_back(out);
+    if (!options_.logFile.empty()) {
+        auto file = std::make_shared<engine::FileLogSink>(options_.logFile, format);
+        if (!file->ok()) {
+            *error = "cannot write the log file " + options_.logFile;
+            return false;
+        }
+        engine::Log::AddSink(file);
+        sinks_.push_back(file);
+    }
+
+    engine::PlayerPrefs::Install(engine::PreferenceStore::Open(
+        options_.prefsPath.empty() ? engine::DefaultPrefsPath() : options_.prefsPath));
+
+    world_ = std::make_unique<engine::World>();
+    std::uint64_t seed = options_.seedGiven
+                             ? options_.seed
+                             : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    world_->random().InitState(seed);
+    auto& scenes = world_->scenes();
+    if (!options_.assets.empty()) scenes.SetAssetRoot(options_.assets);
+    Halvorn::Track::SetUpScenes(scenes);
+
+    std::string first = options_.scene.empty() ? scenes.buildList().front() : options_.scene;
+    if (!scenes.HasScene(first)) {
+        *error = "no scene named '" + first + "'";
+        return false;
+    }
+    if (!scenes.LoadSceneNow(first)) {
+        *error = "the scene '" + first + "' could not be loaded (see the log)";
+        return false;
+    }
+    return true;
+}
+
+int RunHeadless(const RunOptions& options) {
+    GameSession session(options);
+    std::string error;
+    if (!session.Start(&error)) {
+        std::fprintf(stderr, "tramline: %s\n", error.c_str());
+        return 2;
+    }
+    engine::World& world = session.world();
+    const float dt = static_cast<float>(options.dt);
+    long frames = options.frames ? *options.frames
+                                 : static_cast<long>(std::llround((options.seconds ? *options.seconds : 10.0) / options.dt));
+    for (long i = 0; i < frames; ++i) world.Frame(dt);
+    return 0;
+}
+
+}  // namespace tramline
