@@ -1,5 +1,6 @@
 #include "tramline/Runner.h"
 
+#include "engine/http.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "menu/GameScenes.h"
@@ -35,6 +36,7 @@ bool GameSession::Start(std::string* error) {
     engine::PlayerPrefs::Install(engine::PreferenceStore::Open(
         options_.prefsPath.empty() ? engine::DefaultPrefsPath() : options_.prefsPath));
 
+    engine::HttpService::SetOfflineByDefault(options_.offline);
     world_ = std::make_unique<engine::World>();
     std::uint64_t seed = options_.seedGiven
                              ? options_.seed

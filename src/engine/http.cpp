@@ -293,3 +293,17 @@ void HttpClient::Detach(HttpRequest& request) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+namespace {
+bool offlineByDefault = false;
+}
+
+void HttpService::SetOfflineByDefault(bool offline) { offlineByDefault = offline; }
+
+HttpService::HttpService() {
+    if (offlineByDefault) client.ForceReachability(Reachability::NotReachable);
+}
+
+}  // namespace engine

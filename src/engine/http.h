@@ -147,3 +147,21 @@ private:
 };
 
 }  // namespace engine
+
+#include "engine/world.h"
+
+namespace engine {
+
+// The world's HTTP client, polled once per frame at the start of the frame so
+// that completions reach the game on the main thread.
+class HttpService : public Service {
+public:
+    int order() const override { return -50; }
+    void BeginFrame(World&) override { client.Poll(); }
+    HttpClient client;
+    // The process-wide switch of --offline: new services start forced offline.
+    static void SetOfflineByDefault(bool offline);
+    HttpService();
+};
+
+}  // namespace engine
