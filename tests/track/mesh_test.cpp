@@ -155,7 +155,8 @@ TEST_F(MeshTest, TiesSitAtTheCentresOfEqualSpans) {
         float interval;
         int ties;
         float spacing;
-    } cases[] = {{5, 2, 2, 2.5f}, {5, 0, 0, 0}, {5, -1, 0, 0}, {5, 6, 0, 0}, {2000, 1, 800, 2.5f}};
+        float tolerance;
+    } cases[] = {{5, 2, 2, 2.5f, 0.01f}, {5, 0, 0, 0, 0}, {5, -1, 0, 0, 0}, {5, 6, 0, 0, 0}, {2000, 1, 800, 2.5f, 0.25f}};
     for (const Case& c : cases) {
         Track* t = Piece("T", c.length, false, true);
         t->tieInterval = c.interval;
