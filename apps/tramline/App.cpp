@@ -4,6 +4,7 @@
 #include "tramline/Runner.h"
 
 #include "engine/prefs.h"
+#include "engine/serialize.h"
 
 #include <CLI/CLI.hpp>
 
@@ -61,6 +62,9 @@ int RunApp(int argc, char** argv) {
     app.add_flag("--offline", options.offline, "Act as if no network were reachable");
     app.add_option("--assets", options.assets, "Assets folder (default: next to the program, else the source tree)");
 
+    bool listComponents = false;
+    app.add_flag("--list-components", listComponents, "Print the component types that scene files may use");
+
     std::vector<std::string> prefsWords;
     auto* prefs = app.add_subcommand("prefs", "See and edit saved progress: list | get KEY | set KEY VALUE [--int] | reset --yes");
     prefs->prefix_command();
@@ -78,6 +82,10 @@ int RunApp(int argc, char** argv) {
     }
 
     if (*prefs) return RunPrefs(prefs->remaining(), options.prefsPath);
+    if (listComponents) {
+        for (const std::string& name : engine::ComponentRegistry::Get().Names()) std::printf("%s\n", name.c_str());
+        return 0;
+    }
 
     options.timedLog = logFormat == "timed";
     options.seconds = seconds;
