@@ -265,9 +265,13 @@ float Slider::ValueAtScreenPoint(Vector2 screenPoint) const {
     Rect r = track->rect();
     int a = axis();
     if (r.size()[a] <= 0) return value();
-    float t = Mathf::Clamp01((local[a] - r.min()[a] - pressOffset_) / r.size()[a]);
+    double t = std::clamp((double(local[a]) - r.min()[a] - pressOffset_) / r.size()[a], 0.0, 1.0);
     if (reversed()) t = 1 - t;
-    return ClampValue(Mathf::Lerp(minValue, maxValue, t));
+    // A pointer is good to a pixel at best, so snapping to a ten-thousandth of
+    // the range loses nothing a finger can do, and absorbs the float noise of
+    // the screen-to-track transform: a drag to where 30 lies gives 30, not 30.000002.
+    t = std::round(t * kDragSteps) / kDragSteps;
+    return ClampValue(static_cast<float>(minValue + (double(maxValue) - minValue) * t));
 }
 
 Vector2 Slider::ScreenPointOfValue(float v) const {

@@ -223,6 +223,8 @@ public:
 class Slider final : public Selectable, public DragHandler {
 public:
     enum class Direction { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
+    // A dragged value is a whole number of ten-thousandths of the range.
+    static constexpr double kDragSteps = 10000;
 
     Ref<RectTransform> fillRect;    // stretched from the start of the track to the value
     Ref<RectTransform> handleRect;  // placed at the value

@@ -4,7 +4,6 @@
 #include "engine/log.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace engine::ui {
 
@@ -216,26 +215,8 @@ void UISystem::RunSliderDrag(const Command& c) {
     RoutePress(c.pointerId, start);
     Vector2 end = start;
     auto it = pointers_.find(c.pointerId);
-    if (it != pointers_.end() && it->second.dragHandler.get() == slider && slider->pressed()) {
-        // A finger can land on any point; find the representable screen point
-        // nearest the ideal one that gives exactly the value asked for, so that
-        // float rounding in the screen/track transforms does not leave 49.99998.
-        float wanted = slider->ClampValue(c.value);
-        end = slider->ScreenPointOfValue(wanted);
-        Vector2 dir = slider->ScreenPointOfValue(slider->maxValue) - slider->ScreenPointOfValue(slider->minValue);
-        int a = std::abs(dir.x) >= std::abs(dir.y) ? 0 : 1;
-        Vector2 best = end;
-        for (int step = 0; step < 64 && slider->ValueAtScreenPoint(best) != wanted; ++step) {
-            Vector2 up = end, down = end;
-            for (int k = 0; k <= step; ++k) {
-                up[a] = std::nextafter(up[a], INFINITY);
-                down[a] = std::nextafter(down[a], -INFINITY);
-            }
-            if (slider->ValueAtScreenPoint(up) == wanted) best = up;
-            else if (slider->ValueAtScreenPoint(down) == wanted) best = down;
-        }
-        end = best;
-    }
+    if (it != pointers_.end() && it->second.dragHandler.get() == slider && slider->pressed())
+        end = slider->ScreenPointOfValue(slider->ClampValue(c.value));
     RouteRelease(c.pointerId, end, false);
 }
 
