@@ -4,6 +4,7 @@
 #include "tramline/Runner.h"
 
 #include "engine/prefs.h"
+#include "engine/serialize.h"
 
 #include <CLI/CLI.hpp>
 
@@ -58,8 +59,13 @@ int RunApp(int argc, char** argv) {
     app.add_option("--log", options.logFile, "Also write the log to FILE");
     app.add_option("--log-format", logFormat, "plain, or timed: prefix t=<game time> f=<frame>")
         ->check(CLI::IsMember({"plain", "timed"}));
+    app.add_option("--input", options.inputFile, "Headless: replay a player's actions from FILE (see docs/input-script.md)")
+        ->check(CLI::ExistingFile);
     app.add_flag("--offline", options.offline, "Act as if no network were reachable");
     app.add_option("--assets", options.assets, "Assets folder (default: next to the program, else the source tree)");
+
+    bool listComponents = false;
+    app.add_flag("--list-components", listComponents, "Print the component types that scene files may use");
 
     std::vector<std::string> prefsWords;
     auto* prefs = app.add_subcommand("prefs", "See and edit saved progress: list | get KEY | set KEY VALUE [--int] | reset --yes");
@@ -78,6 +84,10 @@ int RunApp(int argc, char** argv) {
     }
 
     if (*prefs) return RunPrefs(prefs->remaining(), options.prefsPath);
+    if (listComponents) {
+        for (const std::string& name : engine::ComponentRegistry::Get().Names()) std::printf("%s\n", name.c_str());
+        return 0;
+    }
 
     options.timedLog = logFormat == "timed";
     options.seconds = seconds;
