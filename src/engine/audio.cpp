@@ -33,18 +33,18 @@ std::uint32_t Le32(const unsigned char* p) {
 std::uint64_t Le64(const unsigned char* p) { return Le32(p) | (static_cast<std::uint64_t>(Le32(p + 4)) << 32); }
 
 bool ReadWavInfo(const std::string& path, AudioClip& clip, std::string* error) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &bytes)) {
+    if (!SDL_LoadWAV(path.c_str(), &format, &buffer, &bytes)) {
         if (error) *error = "cannot read " + path + ": " + SDL_GetError();
         return false;
     }
     SDL_FreeWAV(buffer);
-    clip.frequency = spec.freq;
-    clip.channels = spec.channels;
-    const double frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8.0 * spec.channels;
-    clip.length = frameBytes > 0 && spec.freq > 0 ? bytes / frameBytes / spec.freq : 0.0;
+    clip.frequency = format.freq;
+    clip.channels = format.channels;
+    const double frameBytes = SDL_AUDIO_BITSIZE(format.format) / 8.0 * format.channels;
+    clip.length = frameBytes > 0 && format.freq > 0 ? bytes / frameBytes / format.freq : 0.0;
     return true;
 }
 
@@ -154,33 +154,33 @@ bool AudioClip::WriteWav(const std::string& path, std::string* error) const {
     return true;
 }
 
-AudioClipRef SynthesizeClip(std::string name, const ToneSpec& spec) {
-    const int rate = std::max(1000, spec.sampleRate);
-    const auto count = static_cast<size_t>(std::max(0.0f, spec.seconds) * static_cast<float>(rate));
-    const float endFrequency = spec.endFrequency < 0.0f ? spec.frequency : spec.endFrequency;
+AudioClipRef SynthesizeClip(std::string name, const ToneRecipe& recipe) {
+    const int rate = std::max(1000, recipe.sampleRate);
+    const auto count = static_cast<size_t>(std::max(0.0f, recipe.seconds) * static_cast<float>(rate));
+    const float endFrequency = recipe.endFrequency < 0.0f ? recipe.frequency : recipe.endFrequency;
     std::vector<std::int16_t> samples(count);
-    std::uint32_t noiseState = spec.seed ? spec.seed : 1;
+    std::uint32_t noiseState = recipe.seed ? recipe.seed : 1;
     double phase = 0;
     for (size_t i = 0; i < count; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(rate);
         const float along = count > 1 ? static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f;
-        phase += (spec.frequency + (endFrequency - spec.frequency) * along) / rate;
+        phase += (recipe.frequency + (endFrequency - recipe.frequency) * along) / rate;
         phase -= std::floor(phase);
         float tone = 0;
-        switch (spec.wave) {
-            case ToneSpec::Wave::Sine: tone = std::sin(static_cast<float>(phase) * 2.0f * Mathf::PI); break;
-            case ToneSpec::Wave::Square: tone = phase < 0.5 ? 1.0f : -1.0f; break;
-            case ToneSpec::Wave::Saw: tone = static_cast<float>(phase) * 2.0f - 1.0f; break;
+        switch (recipe.wave) {
+            case ToneRecipe::Wave::Sine: tone = std::sin(static_cast<float>(phase) * 2.0f * Mathf::PI); break;
+            case ToneRecipe::Wave::Square: tone = phase < 0.5 ? 1.0f : -1.0f; break;
+            case ToneRecipe::Wave::Saw: tone = static_cast<float>(phase) * 2.0f - 1.0f; break;
         }
         noiseState ^= noiseState << 13;
         noiseState ^= noiseState >> 17;
         noiseState ^= noiseState << 5;
         const float noise = static_cast<float>(noiseState) / 4294967295.0f * 2.0f - 1.0f;
         float envelope = 1.0f;
-        if (spec.attack > 0 && t < spec.attack) envelope = t / spec.attack;
-        const float left = spec.seconds - t;
-        if (spec.release > 0 && left < spec.release) envelope = std::min(envelope, left / spec.release);
-        const float v = (tone * (1.0f - spec.noise) + noise * spec.noise) * envelope * spec.volume;
+        if (recipe.attack > 0 && t < recipe.attack) envelope = t / recipe.attack;
+        const float left = recipe.seconds - t;
+        if (recipe.release > 0 && left < recipe.release) envelope = std::min(envelope, left / recipe.release);
+        const float v = (tone * (1.0f - recipe.noise) + noise * recipe.noise) * envelope * recipe.volume;
         samples[i] = static_cast<std::int16_t>(std::lround(Mathf::Clamp(v, -1.0f, 1.0f) * 32767.0f));
     }
     return AudioClip::FromSamples(std::move(name), std::move(samples), rate, 1);

@@ -36,7 +36,7 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 // A synthesised sound: a tone (optionally sweeping) mixed with noise, under an
 // attack/release envelope. Enough for clicks, door thumps, squeals and crashes.
-struct ToneSpec {
+struct ToneRecipe {
     enum class Wave { Sine, Square, Saw };
     Wave wave = Wave::Sine;
     float frequency = 440.0f;
@@ -49,7 +49,7 @@ struct ToneSpec {
     int sampleRate = 22050;
     std::uint32_t seed = 1;  // the noise is reproducible
 };
-AudioClipRef SynthesizeClip(std::string name, const ToneSpec& spec);
+AudioClipRef SynthesizeClip(std::string name, const ToneRecipe& recipe);
 
 // Scene fields name a clip by its path under the assets folder, e.g.
 // "sounds/door_open.wav"; null for none.

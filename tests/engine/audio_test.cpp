@@ -180,14 +180,14 @@ TEST_F(AudioTest, OneShotsOverlapTheClipAndStopWithTheSource) {
 }
 
 TEST(AudioClipTest, SynthesisedClipsAreReproducibleAndRoundTripThroughWav) {
-    ToneSpec spec;
-    spec.frequency = 1800;
-    spec.endFrequency = 900;
-    spec.noise = 0.3f;
-    spec.seconds = 0.25f;
-    spec.volume = 0.5f;
-    AudioClipRef a = SynthesizeClip("squeal", spec);
-    AudioClipRef b = SynthesizeClip("squeal", spec);
+    ToneRecipe recipe;
+    recipe.frequency = 1800;
+    recipe.endFrequency = 900;
+    recipe.noise = 0.3f;
+    recipe.seconds = 0.25f;
+    recipe.volume = 0.5f;
+    AudioClipRef a = SynthesizeClip("squeal", recipe);
+    AudioClipRef b = SynthesizeClip("squeal", recipe);
     EXPECT_EQ(a->samples, b->samples);
     EXPECT_NEAR(a->length, 0.25, 1e-3);
     EXPECT_EQ(a->samples.front(), 0) << "the attack starts from silence";
@@ -195,8 +195,8 @@ TEST(AudioClipTest, SynthesisedClipsAreReproducibleAndRoundTripThroughWav) {
     for (std::int16_t v : a->samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
     EXPECT_LE(peak, static_cast<int>(0.5f * 32767) + 1);
     EXPECT_GT(peak, 4000);
-    spec.seed = 7;
-    EXPECT_NE(SynthesizeClip("squeal", spec)->samples, a->samples);
+    recipe.seed = 7;
+    EXPECT_NE(SynthesizeClip("squeal", recipe)->samples, a->samples);
 
     std::string path = (std::filesystem::temp_directory_path() / "tramline-audio-roundtrip.wav").string();
     std::string error;
@@ -265,12 +265,12 @@ TEST(AudioDeviceTest, TheMixerBackendPlaysOnTheDummyDriver) {
     if (!audio.OpenDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";
     EXPECT_EQ(audio.backend(), AudioSystem::Backend::Mixer);
     auto* s = world.CreateGameObject("x")->AddComponent<AudioSource>();
-    ToneSpec spec;
-    spec.seconds = 2.0f;
-    s->clip = SynthesizeClip("tone", spec);
+    ToneRecipe recipe;
+    recipe.seconds = 2.0f;
+    s->clip = SynthesizeClip("tone", recipe);
     s->Play();
     EXPECT_EQ(Mix_Playing(-1), 1);
-    s->PlayOneShot(SynthesizeClip("click", spec));
+    s->PlayOneShot(SynthesizeClip("click", recipe));
     EXPECT_EQ(Mix_Playing(-1), 2);
     s->Stop();
     EXPECT_EQ(Mix_Playing(-1), 0);

@@ -56,8 +56,11 @@ TEST_F(DeviceTest, OnlyWebAndStoreLinksAreOpened) {
 
 TEST_F(DeviceTest, TheLinkReachesTheHandlerAsOneArgumentWithoutAShell) {
     const std::string out = (dir / "args.txt").string();
-    const std::string handler = Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$TRAMLINE_TEST_OUT.tmp\"\n"
-                                                  "mv \"$TRAMLINE_TEST_OUT.tmp\" \"$TRAMLINE_TEST_OUT\"\n");
+    // Stands in for the desktop's handler: writes how many arguments it got and the first.
+    const std::string handler = Write("xdg-open",
+                                      "#!/bin/sh\n"
+                                      "printf '%s\\n' \"$#\" \"$1\" > \"$TRAMLINE_TEST_OUT.tmp\"\n"
+                                      "mv \"$TRAMLINE_TEST_OUT.tmp\" \"$TRAMLINE_TEST_OUT\"\n");
     std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
