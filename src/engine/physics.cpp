@@ -61,6 +61,7 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3&
         for (const Vector3& p : v) shape->addPoint(ToBt(p * scale), false);
         shape->recalcLocalAabb();
         shape->setMargin(0.01f);
+        shape->initializePolyhedralFeatures();
         return shape;
     }
     auto triangles = std::make_unique<btTriangleMesh>();
@@ -73,6 +74,7 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3&
     }
     if (triangles->getNumTriangles() == 0) return std::make_unique<btEmptyShape>();
     auto shape = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true);
+    shape->setMargin(0.01f);
     storage = std::move(triangles);
     return shape;
 }
@@ -85,6 +87,8 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, bool hull,
         half = glm::max(half, Vector3(1e-4f));
         auto shape = std::make_unique<btBoxShape>(ToBt(half));
         shape->setMargin(std::min(0.04f, std::min(half.x, std::min(half.y, half.z)) * 0.2f));
+        // Face contacts in a single step (clipping), so that a box lands flat on triangles.
+        shape->initializePolyhedralFeatures();
         return shape;
     }
     if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
@@ -199,6 +203,7 @@ Collider* PhysicsWorld::Impl::HitCollider(const btCollisionObject* o, const btCo
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     gContactAddedCallback = RememberChildren;
     gCompoundCompoundChildShapePairCallback = ChildPairAllowed;
+    gCompoundChildShapePairCallback = ChildPairAllowed;
     impl_->world.setGravity(ToBt(gravity_));
     impl_->world.getSolverInfo().m_numIterations = solverIterations;
     impl_->world.setForceUpdateAllAabbs(true);
@@ -386,7 +391,12 @@ void PhysicsWorld::RefreshTopology() {
             if (storage) meshes.push_back(std::move(storage));
             list[i]->body_ = &b;
         }
-        b.object->setCollisionShape(compound.get());
+        // A collider of its own needs no compound around it; Bullet's
+        // compound-against-compound path also handles triangle meshes poorly.
+        if (b.kind != PhysicsBody::Kind::Rigid && shapes.size() == 1)
+            b.object->setCollisionShape(shapes.front().get());
+        else
+            b.object->setCollisionShape(compound.get());
         b.compound = std::move(compound);
         b.shapes = std::move(shapes);
         b.meshes = std::move(meshes);
