@@ -3,9 +3,12 @@
 #include "track/RailArt.h"
 
 #include "engine/log.h"
+#include "engine/physics.h"
 #include "engine/serialize.h"
 #include "engine/transform.h"
 #include "engine/world.h"
+
+#include <algorithm>
 
 namespace Halvorn::Track {
 
@@ -146,7 +149,7 @@ void Track::ResetMeshGenerator() {
 }
 
 void Track::IgnoreCollisionsWith(Collider* collider) {
-    ignoredColliders.push_back(collider);
+    ignoredColliders.emplace_back(collider);
     Ignore(collider, true);
     if (Track* next = NextTrack()) next->RefreshIgnoredColliders();
     if (Track* prev = PrevTrack()) prev->RefreshIgnoredColliders();
@@ -163,11 +166,16 @@ void Track::ResumeCollisionsWith(Collider* collider) {
         prev->RefreshIgnoredColliders();
     }
     Ignore(collider, false);
-    std::erase(ignoredColliders, collider);
+    // Only the first entry: a collider listed twice (a cart set onto the same piece again) stays once.
+    auto it = std::find_if(ignoredColliders.begin(), ignoredColliders.end(),
+                           [collider](const Ref<Collider>& c) { return c.get() == collider; });
+    if (it != ignoredColliders.end()) ignoredColliders.erase(it);
+    // Entries of destroyed colliders are dropped on the way.
+    std::erase_if(ignoredColliders, [](const Ref<Collider>& c) { return c.get() == nullptr; });
 }
 
-void Track::IgnoreList(const std::vector<Collider*>& colliders, bool ignore) {
-    for (Collider* c : colliders) Ignore(c, ignore);
+void Track::IgnoreList(const std::vector<Ref<Collider>>& colliders, bool ignore) {
+    for (const Ref<Collider>& c : colliders) Ignore(c.get(), ignore);
 }
 
 void Track::RefreshIgnoredColliders() {
@@ -227,14 +235,31 @@ void Track::OnDestroy() {
 }
 
 // ---- Collider wiring -------------------------------------------------------
-// The physics engine is not part of the engine yet: until it is, a piece has no
-// collider, and the pair rule below has nothing to act on.
 
-void Track::GenerateCollider() {}
+MeshCollider* Track::OwnCollider() const { return GetComponent<MeshCollider>(); }
+
+void Track::GenerateCollider() {
+    MeshCollider* own = OwnCollider();
+    if (!own) own = gameObject()->AddComponent<MeshCollider>();
+    own->SetSharedMesh(generatedMesh);
+    // Pairs skipped while the mesh was missing or empty take effect now.
+    RefreshIgnoredColliders();
+}
+
+namespace {
+
+bool HasUsableMesh(const Collider* c) {
+    auto* mesh = dynamic_cast<const MeshCollider*>(c);
+    return !mesh || mesh->sharedMesh();
+}
+
+}  // namespace
 
 void Track::Ignore(Collider* other, bool ignore) {
-    (void)other;
-    (void)ignore;
+    if (!other || !other->enabled() || !HasUsableMesh(other)) return;
+    MeshCollider* own = OwnCollider();
+    if (!own || !own->enabled() || !own->sharedMesh() || own->sharedMesh()->vertices().empty()) return;
+    Physics::IgnoreCollision(own, other, ignore);
 }
 
 }  // namespace Halvorn::Track

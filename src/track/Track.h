@@ -21,6 +21,7 @@
 
 namespace engine {
 class Collider;
+class MeshCollider;
 }
 
 namespace Halvorn::Track {
@@ -53,8 +54,8 @@ public:
     TrackCartEvent onCartLeave;
     engine::MeshPtr generatedMesh;
     bool isStartup = false;
-    // Colliders of the carts riding this piece.
-    std::vector<engine::Collider*> ignoredColliders;
+    // Colliders of the carts riding this piece; weak, so a destroyed cart leaves no dangling entry.
+    std::vector<engine::Ref<engine::Collider>> ignoredColliders;
     std::unique_ptr<TrackMeshGenerator> meshGenerator;
     std::unique_ptr<TrackCurve> _curve;
     bool _dirty = true;
@@ -99,7 +100,9 @@ public:
 
     void UpdatePath();
     void GenerateMesh();
+    // Gives the piece's own mesh collider (added when missing) the generated mesh.
     void GenerateCollider();
+    engine::MeshCollider* OwnCollider() const;
     void ResetMeshGenerator();
 
     // A cart's colliders are ignored by its piece and both neighbours, so that
@@ -132,7 +135,7 @@ private:
     engine::MeshPtr FindOwnMesh() const;
     // The pair rule between this piece's collider and another one.
     void Ignore(engine::Collider* other, bool ignore);
-    void IgnoreList(const std::vector<engine::Collider*>& colliders, bool ignore);
+    void IgnoreList(const std::vector<engine::Ref<engine::Collider>>& colliders, bool ignore);
 
     bool firstEnableDone_ = false;
 };

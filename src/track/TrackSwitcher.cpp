@@ -1,0 +1,10 @@
+#include "track/TrackSwitcher.h"
+
+#include "engine/serialize.h"
+
+namespace {
+
+const auto trackSwitcherRegistration =
+    engine::RegisterComponent<Halvorn::Track::TrackSwitcher>("TrackSwitcher");
+
+}  // namespace
