@@ -1,5 +1,6 @@
 #include "tramline/App.h"
 
+#include "tramline/InspectCommand.h"
 #include "tramline/PrefsCommand.h"
 #include "tramline/Runner.h"
 
@@ -59,6 +60,8 @@ int RunApp(int argc, char** argv) {
     app.add_option("--log", options.logFile, "Also write the log to FILE");
     app.add_option("--log-format", logFormat, "plain, or timed: prefix t=<game time> f=<frame>")
         ->check(CLI::IsMember({"plain", "timed"}));
+    app.add_option("--input", options.inputFile, "Headless: replay a player's actions from FILE (see docs/input-script.md)")
+        ->check(CLI::ExistingFile);
     app.add_flag("--offline", options.offline, "Act as if no network were reachable");
     app.add_option("--assets", options.assets, "Assets folder (default: next to the program, else the source tree)");
 
@@ -69,6 +72,11 @@ int RunApp(int argc, char** argv) {
     auto* prefs = app.add_subcommand("prefs", "See and edit saved progress: list | get KEY | set KEY VALUE [--int] | reset --yes");
     prefs->prefix_command();
     prefs->allow_extras();
+
+    auto* inspect = app.add_subcommand(
+        "inspect", "Check the geometry: curve --end X,Y,Z --rot X,Y,Z,W [...] | level SCENE (see docs/track.md)");
+    inspect->prefix_command();
+    inspect->allow_extras();
 
     try {
         app.parse(argc, argv);
@@ -82,6 +90,7 @@ int RunApp(int argc, char** argv) {
     }
 
     if (*prefs) return RunPrefs(prefs->remaining(), options.prefsPath);
+    if (*inspect) return RunInspectCommand(inspect->remaining(), stdout, stderr);
     if (listComponents) {
         for (const std::string& name : engine::ComponentRegistry::Get().Names()) std::printf("%s\n", name.c_str());
         return 0;
