@@ -11,7 +11,7 @@ namespace Halvorn::Track {
 
 class Timer : public engine::Behaviour {
 public:
-    engine::Ref<engine::Text> timerTxt;
+    engine::Ref<engine::ui::Text> timerTxt;
     float Minutes = 0.0f;
     float Seconds = 0.0f;
 
