@@ -155,7 +155,10 @@ void Renderer::DrawScene(World& world, Camera& camera) {
     lighting.fogEnd = std::min(settings.fogEnd, camera.farClipPlane);
     device_->BeginScene(lighting);
 
-    for (const DrawItem& item : CollectDrawItems(world, view)) {
+    auto collectStart = std::chrono::steady_clock::now();
+    std::vector<DrawItem> items = CollectDrawItems(world, view);
+    stats_.collectMs = MillisecondsSince(collectStart);
+    for (const DrawItem& item : items) {
         const backend::GpuMesh& gpu = device_->Prepare(item.mesh);
         if (!gpu.valid) continue;
         Vector3 center = MultiplyPoint(item.model, gpu.center);

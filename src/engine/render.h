@@ -37,6 +37,7 @@ struct RenderSettings {
 struct RenderStats {
     double frameIntervalMs = 0;  // wall time between the last two Render calls
     double frameMs = 0;       // wall time of the last Render, our code and the OpenGL calls
+    double collectMs = 0;     // of that, walking the world, sorting and culling: ours, no OpenGL
     double gpuWaitMs = 0;     // of that, waiting in glFinish (only with Renderer::measureGpu)
     int drawCalls = 0;
     long triangles = 0;
