@@ -59,6 +59,8 @@ int RunApp(int argc, char** argv) {
     app.add_option("--log", options.logFile, "Also write the log to FILE");
     app.add_option("--log-format", logFormat, "plain, or timed: prefix t=<game time> f=<frame>")
         ->check(CLI::IsMember({"plain", "timed"}));
+    app.add_option("--input", options.inputFile, "Headless: replay a player's actions from FILE (see docs/input-script.md)")
+        ->check(CLI::ExistingFile);
     app.add_flag("--offline", options.offline, "Act as if no network were reachable");
     app.add_option("--assets", options.assets, "Assets folder (default: next to the program, else the source tree)");
 

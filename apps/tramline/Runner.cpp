@@ -4,6 +4,8 @@
 #include "engine/prefs.h"
 #include "engine/scene.h"
 #include "menu/GameScenes.h"
+#include "engine/serialize.h"
+#include "tramline/InputReplay.h"
 
 #include <chrono>
 #include <cmath>
@@ -45,6 +47,16 @@ bool GameSession::Start(std::string* error) {
     auto& scenes = world_->scenes();
     if (!options_.assets.empty()) scenes.SetAssetRoot(options_.assets);
     Halvorn::Track::SetUpScenes(scenes);
+
+    if (!options_.inputFile.empty()) {
+        std::string readError;
+        auto text = engine::ReadTextFile(options_.inputFile, &readError);
+        if (!text) {
+            *error = "cannot read the input script: " + readError;
+            return false;
+        }
+        world_->AddService<InputReplay>(ParseInputScript(*text));
+    }
 
     std::string first = options_.scene.empty() ? scenes.buildList().front() : options_.scene;
     if (!scenes.HasScene(first)) {

@@ -1,0 +1,51 @@
+#include "tramline/InputReplay.h"
+
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/uisystem.h"
+
+#include <algorithm>
+
+namespace tramline {
+
+InputReplay::InputReplay(InputScript script) : actions_(std::move(script.actions)) {
+    std::stable_sort(actions_.begin(), actions_.end(),
+                     [](const InputAction& a, const InputAction& b) { return a.time < b.time; });
+    for (const std::string& e : script.errors) engine::Log::Error("input script {}", e);
+}
+
+void InputReplay::BeginFrame(engine::World& world) {
+    auto& input = world.Get<engine::Input>();
+    if (backKeyDown_) {
+        input.FeedKey(engine::KeyCode::Escape, false);
+        backKeyDown_ = false;
+    }
+    // An action at time T acts in the first frame that reaches T.
+    const double now = world.clock().unscaledTime;
+    while (next_ < actions_.size() && actions_[next_].time <= now + 1e-9) Run(world, actions_[next_++]);
+}
+
+void InputReplay::Run(engine::World& world, const InputAction& a) {
+    if (a.action == "key") {
+        world.Get<engine::Input>().FeedKey(engine::KeyCode::Escape, true);
+        backKeyDown_ = true;
+        return;
+    }
+    auto& ui = engine::ui::UISystem::Of(world);
+    if (!ui.FindElement(a.object)) {
+        engine::Log::Error("input script line {}: no UI object named '{}' at {:.3f} s", a.line, a.object, a.time);
+        return;
+    }
+    bool ok = true;
+    if (a.action == "slider")
+        ok = ui.SetSliderByDrag(a.object, static_cast<float>(a.a));
+    else if (a.action == "tap")
+        ok = ui.Tap(a.object);
+    else if (a.action == "drag")
+        ok = ui.Drag(a.object, static_cast<float>(a.a), static_cast<float>(a.b));
+    else if (a.action == "release")
+        ok = ui.Release(a.object);
+    if (!ok) engine::Log::Error("input script line {}: '{}' could not act on '{}'", a.line, a.action, a.object);
+}
+
+}  // namespace tramline

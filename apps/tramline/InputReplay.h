@@ -1,0 +1,26 @@
+#pragma once
+// Plays a parsed input script into a world: each action at its unscaled
+// time, through the same UI routing and key input a player's fingers use.
+
+#include "tramline/InputScript.h"
+
+#include "engine/world.h"
+
+namespace tramline {
+
+class InputReplay : public engine::Service {
+public:
+    explicit InputReplay(InputScript script);
+    // Before the input and UI services read their queues for the frame.
+    int order() const override { return -300; }
+    void BeginFrame(engine::World& world) override;
+    bool finished() const { return next_ >= actions_.size() && !backKeyDown_; }
+
+private:
+    void Run(engine::World& world, const InputAction& a);
+    std::vector<InputAction> actions_;  // sorted by time, file order kept for ties
+    size_t next_ = 0;
+    bool backKeyDown_ = false;
+};
+
+}  // namespace tramline

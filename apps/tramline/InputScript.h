@@ -1,0 +1,30 @@
+#pragma once
+// A player's actions replayed from a text file, one per line:
+//     T ACTION ARGS...
+// with T in unscaled seconds since the start of the run. Lines starting with
+// '#' and blank lines are skipped. Actions: slider OBJECT VALUE, tap OBJECT,
+// drag OBJECT DX DY, release OBJECT, key back.
+
+#include <string>
+#include <vector>
+
+namespace tramline {
+
+struct InputAction {
+    int line = 0;
+    double time = 0;
+    std::string action;  // "slider", "tap", "drag", "release", "key"
+    std::string object;  // the object's name (the key's name for "key")
+    double a = 0, b = 0; // slider value, or drag DX and DY
+};
+
+struct InputScript {
+    std::vector<InputAction> actions;  // in file order (times need not be sorted)
+    std::vector<std::string> errors;   // "line N: ..." for lines that were skipped
+};
+
+// Object names may contain spaces ("Verticle Slider"): quote them with double
+// quotes, or leave them bare when the action's numbers follow them.
+InputScript ParseInputScript(const std::string& text);
+
+}  // namespace tramline

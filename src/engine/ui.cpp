@@ -1,0 +1,341 @@
+#include "engine/ui.h"
+
+#include "engine/input.h"
+#include "engine/serialize.h"
+#include "engine/uisystem.h"
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::ui {
+
+namespace {
+
+void EnsureRect(GameObject* g) {
+    if (!g->GetComponent<RectTransform>()) g->AddComponent<RectTransform>();
+}
+
+const auto rectTransformRegistration = RegisterComponent<RectTransform>("RectTransform")
+                                           .Field("anchorMin", &RectTransform::anchorMin)
+                                           .Field("anchorMax", &RectTransform::anchorMax)
+                                           .Field("pivot", &RectTransform::pivot)
+                                           .Field("sizeDelta", &RectTransform::sizeDelta)
+                                           .Field("anchoredPosition", &RectTransform::anchoredPosition);
+
+const auto canvasRegistration = RegisterComponent<Canvas>("Canvas")
+                                    .Field("scaleMode", &Canvas::scaleMode)
+                                    .Field("referenceResolution", &Canvas::referenceResolution)
+                                    .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+                                    .Field("constantScaleFactor", &Canvas::constantScaleFactor)
+                                    .Field("sortingOrder", &Canvas::sortingOrder);
+
+const auto textRegistration = RegisterComponent<Text>("Text")
+                                  .Field("text", &Text::text)
+                                  .Field("font", &Text::font)
+                                  .Field("fontSize", &Text::fontSize)
+                                  .Field("alignment", &Text::alignment)
+                                  .Field("color", &Graphic::color)
+                                  .Field("raycastTarget", &Graphic::raycastTarget);
+
+const auto imageRegistration = RegisterComponent<Image>("Image")
+                                   .Field("sprite", &Image::sprite)
+                                   .Field("color", &Graphic::color)
+                                   .Field("raycastTarget", &Graphic::raycastTarget)
+                                   .Field("type", &Image::type)
+                                   .Field("fillMethod", &Image::fillMethod)
+                                   .Field("fillAmount", &Image::fillAmount)
+                                   .Field("fillOrigin", &Image::fillOrigin)
+                                   .Field("fillClockwise", &Image::fillClockwise)
+                                   .Field("preserveAspect", &Image::preserveAspect);
+
+const auto buttonRegistration = RegisterComponent<Button>("Button").Field("interactable", &Selectable::interactable);
+
+const auto sliderRegistration = RegisterComponent<Slider>("Slider")
+                                    .Field("interactable", &Selectable::interactable)
+                                    .Field("fillRect", &Slider::fillRect)
+                                    .Field("handleRect", &Slider::handleRect)
+                                    .Field("direction", &Slider::direction)
+                                    .Field("minValue", &Slider::minValue)
+                                    .Field("maxValue", &Slider::maxValue)
+                                    .Field("wholeNumbers", &Slider::wholeNumbers)
+                                    .Property<float>("value", &Slider::value, &Slider::SetValueWithoutNotify);
+
+// Every canvas on the object and its ancestors is enabled, and there is one.
+bool UnderEnabledCanvas(const GameObject& g) {
+    bool found = false;
+    for (Transform* t = g.transform(); t; t = t->parent())
+        for (Canvas* c : t->gameObject()->GetComponents<Canvas>()) {
+            found = true;
+            if (!c->enabled()) return false;
+        }
+    return found;
+}
+
+}  // namespace
+
+bool IsUnderEnabledCanvas(const GameObject& g) { return UnderEnabledCanvas(g); }
+
+void RectTransform::Awake() {
+    // Components awoken after this one may read screen positions at once, so
+    // the whole chain up to the canvas is laid out now.
+    std::vector<RectTransform*> chain;
+    for (Transform* t = transform(); t; t = t->parent())
+        if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) chain.push_back(rt);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->Apply();
+}
+
+Canvas* RectTransform::rootCanvas() const {
+    Canvas* root = nullptr;
+    for (Transform* t = transform(); t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<Canvas>()) root = c;
+    return root;
+}
+
+Rect RectTransform::parentRect() const {
+    if (Transform* p = transform()->parent())
+        if (auto* rt = p->gameObject()->GetComponent<RectTransform>()) return rt->rect();
+    return {};
+}
+
+Rect RectTransform::rect() const {
+    if (auto* c = GetComponent<Canvas>(); c && c->isRootCanvas()) {
+        Vector2 size = c->screenSize() / c->scaleFactor();
+        return Rect(-0.5f * size, size);
+    }
+    Rect p = parentRect();
+    Vector2 size = (anchorMax - anchorMin) * p.size() + sizeDelta;
+    return Rect(-pivot * size, size);
+}
+
+Vector2 RectTransform::anchorPoint() const {
+    Rect p = parentRect();
+    return p.min() + p.size() * (anchorMin + (anchorMax - anchorMin) * pivot);
+}
+
+std::array<Vector3, 4> RectTransform::WorldCorners() const {
+    Rect r = rect();
+    const Matrix4& m = transform()->localToWorldMatrix();
+    return {MultiplyPoint(m, {r.x, r.y, 0}), MultiplyPoint(m, {r.x, r.yMax(), 0}),
+            MultiplyPoint(m, {r.xMax(), r.yMax(), 0}), MultiplyPoint(m, {r.xMax(), r.y, 0})};
+}
+
+Rect RectTransform::ScreenRect() const {
+    auto c = WorldCorners();
+    Vector2 lo{c[0]}, hi{c[0]};
+    for (const Vector3& p : c) {
+        lo = glm::min(lo, Vector2(p));
+        hi = glm::max(hi, Vector2(p));
+    }
+    return Rect(lo, hi - lo);
+}
+
+bool RectTransform::ScreenPointToLocal(Vector2 screenPoint, Vector2& local) const {
+    Vector3 s = transform()->lossyScale();
+    if (std::abs(s.x) < 1e-6f || std::abs(s.y) < 1e-6f) return false;
+    local = Vector2(transform()->InverseTransformPoint({screenPoint.x, screenPoint.y, 0}));
+    return std::isfinite(local.x) && std::isfinite(local.y);
+}
+
+bool RectTransform::ContainsScreenPoint(Vector2 screenPoint) const {
+    Vector2 local;
+    return ScreenPointToLocal(screenPoint, local) && rect().Contains(local);
+}
+
+void RectTransform::Apply() {
+    Transform* t = transform();
+    if (auto* c = GetComponent<Canvas>(); c && c->isRootCanvas()) {
+        Vector2 screen = c->screenSize();
+        Vector3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
+        Vector3 scale(c->scaleFactor());
+        if (t->position() != centre) t->SetPosition(centre);
+        if (t->rotation() != Quat::identity) t->SetRotation(Quat::identity);
+        if (t->localScale() != scale) t->SetLocalScale(scale);
+        written_ = t->localPosition();
+        synced_ = true;
+        return;
+    }
+    Vector2 anchor = anchorPoint();
+    Vector3 local = t->localPosition();
+    if (synced_ && (local.x != written_.x || local.y != written_.y))
+        anchoredPosition = Vector2(local.x, local.y) - anchor;
+    Vector3 wanted{anchor.x + anchoredPosition.x, anchor.y + anchoredPosition.y, local.z};
+    if (wanted != local) t->SetLocalPosition(wanted);
+    written_ = wanted;
+    synced_ = true;
+}
+
+void Canvas::Awake() {
+    EnsureRect(gameObject());
+    UISystem::Of(world());
+}
+
+Vector2 Canvas::screenSize() const {
+    if (auto* input = world().FindService<Input>())
+        return {static_cast<float>(input->screenWidth()), static_cast<float>(input->screenHeight())};
+    return {1280, 720};
+}
+
+// Blending in log space keeps the blend fair: halfway between a page twice too
+// wide and one twice too tall is a factor of 1, not 1.25.
+float Canvas::scaleFactor() const {
+    if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    Vector2 screen = screenSize();
+    float byWidth = std::log2(screen.x / referenceResolution.x);
+    float byHeight = std::log2(screen.y / referenceResolution.y);
+    return std::exp2(Mathf::Lerp(byWidth, byHeight, Mathf::Clamp01(matchWidthOrHeight)));
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (t->gameObject()->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+void Graphic::Awake() { EnsureRect(gameObject()); }
+
+Canvas* Graphic::canvas() const {
+    auto* rt = GetComponent<RectTransform>();
+    return rt ? rt->rootCanvas() : nullptr;
+}
+
+bool Graphic::IsDrawn() const { return isActiveAndEnabled() && color.a > 0 && UnderEnabledCanvas(*gameObject()); }
+
+void Selectable::Awake() { EnsureRect(gameObject()); }
+
+void Selectable::OnPointerDown(const PointerEventData&) {
+    if (IsInteractable()) pressed_ = true;
+}
+
+void Selectable::OnPointerUp(const PointerEventData&) { pressed_ = false; }
+
+void Button::OnPointerClick(const PointerEventData&) {
+    if (IsInteractable()) onClick.Invoke();
+}
+
+void Slider::Awake() {
+    Selectable::Awake();
+    UpdateVisuals();
+}
+
+float Slider::ClampValue(float v) const {
+    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    v = Mathf::Clamp(v, lo, hi);
+    return wholeNumbers ? Mathf::Round(v) : v;
+}
+
+void Slider::SetValue(float v) {
+    float before = value();
+    value_ = v;
+    UpdateVisuals();
+    if (value() != before) onValueChanged.Invoke(value());
+}
+
+void Slider::SetValueWithoutNotify(float v) {
+    value_ = v;
+    UpdateVisuals();
+}
+
+float Slider::normalizedValue() const {
+    if (Mathf::Approximately(minValue, maxValue)) return 0;
+    return Mathf::InverseLerp(minValue, maxValue, value());
+}
+
+void Slider::SetNormalizedValue(float t) { SetValue(Mathf::Lerp(minValue, maxValue, t)); }
+
+int Slider::axis() const {
+    return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
+}
+
+bool Slider::reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
+
+RectTransform* Slider::trackRect() const {
+    for (RectTransform* part : {handleRect.get(), fillRect.get()})
+        if (part)
+            if (Transform* p = part->transform()->parent())
+                if (auto* rt = p->gameObject()->GetComponent<RectTransform>()) return rt;
+    return GetComponent<RectTransform>();
+}
+
+float Slider::ValueAtScreenPoint(Vector2 screenPoint) const {
+    RectTransform* track = trackRect();
+    Vector2 local;
+    if (!track || !track->ScreenPointToLocal(screenPoint, local)) return value();
+    Rect r = track->rect();
+    int a = axis();
+    if (r.size()[a] <= 0) return value();
+    double t = std::clamp((double(local[a]) - r.min()[a] - pressOffset_) / r.size()[a], 0.0, 1.0);
+    if (reversed()) t = 1 - t;
+    // A pointer is good to a pixel at best, so snapping to a ten-thousandth of
+    // the range loses nothing a finger can do, and absorbs the float noise of
+    // the screen-to-track transform: a drag to where 30 lies gives 30, not 30.000002.
+    t = std::round(t * kDragSteps) / kDragSteps;
+    return ClampValue(static_cast<float>(minValue + (double(maxValue) - minValue) * t));
+}
+
+Vector2 Slider::ScreenPointOfValue(float v) const {
+    RectTransform* track = trackRect();
+    if (!track) return {0, 0};
+    Rect r = track->rect();
+    int a = axis();
+    float t = Mathf::Approximately(minValue, maxValue) ? 0 : Mathf::InverseLerp(minValue, maxValue, ClampValue(v));
+    if (reversed()) t = 1 - t;
+    Vector2 local = r.center();
+    local[a] = r.min()[a] + t * r.size()[a] + pressOffset_;
+    return Vector2(track->transform()->TransformPoint({local.x, local.y, 0}));
+}
+
+void Slider::OnPointerDown(const PointerEventData& e) {
+    Selectable::OnPointerDown(e);
+    if (!IsInteractable()) return;
+    pressOffset_ = 0;
+    RectTransform* track = trackRect();
+    Vector2 local, handleCentre;
+    // Grabbing the handle off-centre keeps the value; pressing the track jumps to it.
+    if (handleRect && track && handleRect->ContainsScreenPoint(e.position) && track->ScreenPointToLocal(e.position, local)) {
+        Rect h = handleRect->rect();
+        Vector3 c = handleRect->transform()->TransformPoint({h.center().x, h.center().y, 0});
+        if (track->ScreenPointToLocal(Vector2(c), handleCentre)) pressOffset_ = local[axis()] - handleCentre[axis()];
+        return;
+    }
+    DragTo(e.position);
+}
+
+void Slider::OnPointerUp(const PointerEventData& e) {
+    Selectable::OnPointerUp(e);
+    pressOffset_ = 0;
+}
+
+void Slider::OnDrag(const PointerEventData& e) {
+    if (IsInteractable() && pressed_) DragTo(e.position);
+}
+
+void Slider::DragTo(Vector2 screenPoint) { SetValue(ValueAtScreenPoint(screenPoint)); }
+
+void Slider::UpdateVisuals() {
+    float t = normalizedValue();
+    int a = axis();
+    float at = reversed() ? 1 - t : t;
+    if (RectTransform* fill = fillRect.get()) {
+        Vector2 lo{0, 0}, hi{1, 1};
+        auto* image = fill->GetComponent<Image>();
+        if (image && image->type == Image::Type::Filled) {
+            image->fillAmount = t;
+        } else if (reversed()) {
+            lo[a] = at;
+        } else {
+            hi[a] = at;
+        }
+        fill->anchorMin = lo;
+        fill->anchorMax = hi;
+    }
+    if (RectTransform* handle = handleRect.get()) {
+        Vector2 lo{0, 0}, hi{1, 1};
+        lo[a] = hi[a] = at;
+        handle->anchorMin = lo;
+        handle->anchorMax = hi;
+    }
+}
+
+}  // namespace engine::ui

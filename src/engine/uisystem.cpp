@@ -1,0 +1,360 @@
+#include "engine/uisystem.h"
+
+#include "engine/input.h"
+#include "engine/log.h"
+
+#include <algorithm>
+
+namespace engine::ui {
+
+namespace {
+
+bool Takes(const Component* c) {
+    auto* b = dynamic_cast<const Behaviour*>(c);
+    return !b || b->isActiveAndEnabled();
+}
+
+// The first enabled component taking H on the object or its nearest ancestor with one.
+template <class H>
+Component* FindHandler(GameObject* g) {
+    for (Transform* t = g ? g->transform() : nullptr; t; t = t->parent())
+        for (auto& c : t->gameObject()->components())
+            if (dynamic_cast<H*>(c.get()) && Takes(c.get())) return c.get();
+    return nullptr;
+}
+
+template <class H, class F>
+void Deliver(const Ref<Component>& target, F&& call) {
+    Component* c = target.get();
+    if (c && Takes(c)) call(*dynamic_cast<H*>(c));
+}
+
+bool IsPointerHandler(const Component* c) {
+    return dynamic_cast<const PointerDownHandler*>(c) || dynamic_cast<const PointerUpHandler*>(c) ||
+           dynamic_cast<const PointerClickHandler*>(c) || dynamic_cast<const DragHandler*>(c);
+}
+
+// Hit testing: an enabled graphic with raycastTarget or, on an object without
+// any graphic, an enabled component that takes pointer events.
+bool TakesPointers(const GameObject& g) {
+    auto graphics = g.GetComponents<Graphic>();
+    if (!graphics.empty())
+        return std::any_of(graphics.begin(), graphics.end(),
+                           [](const Graphic* gr) { return gr->isActiveAndEnabled() && gr->raycastTarget; });
+    for (auto& c : g.components())
+        if (IsPointerHandler(c.get()) && Takes(c.get())) return true;
+    return false;
+}
+
+int SortingOrderOf(const RectTransform& rt) {
+    Canvas* c = rt.rootCanvas();
+    return c ? c->sortingOrder : 0;
+}
+
+}  // namespace
+
+UISystem::UISystem() : UISystem(*World::Current()) {}
+
+UISystem::UISystem(World& world) : world_(&world) { world.Get<Input>(); }
+
+UISystem& UISystem::Of(World& world) {
+    if (auto* s = world.FindService<UISystem>()) return *s;
+    return world.AddService<UISystem>(world);
+}
+
+void UISystem::BeginFrame(World& world) {
+    world_ = &world;
+    AdvanceToasts();
+    Layout();
+    RouteDevicePointers();
+    RunCommands();
+}
+
+void UISystem::AfterLateUpdate(World& world) {
+    world_ = &world;
+    Layout();
+    AdvanceToasts();
+}
+
+void UISystem::Layout() {
+    // Parents come before their children, so every rectangle sees its parent's
+    // final position; a slider places its handle before the handle is laid out.
+    for (GameObject* g : world_->Ordered()) {
+        if (g->isDestroyed()) continue;
+        if (auto* slider = g->GetComponent<Slider>()) slider->UpdateVisuals();
+        if (auto* rt = g->GetComponent<RectTransform>()) rt->Apply();
+    }
+}
+
+std::vector<GameObject*> UISystem::RaycastAll(Vector2 screenPoint) const {
+    struct Hit {
+        GameObject* object;
+        int sortingOrder;
+        size_t index;
+    };
+    std::vector<Hit> hits;
+    std::vector<GameObject*> ordered = world_->Ordered();
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        GameObject* g = ordered[i];
+        if (g->isDestroyed() || !g->activeInHierarchy()) continue;
+        auto* rt = g->GetComponent<RectTransform>();
+        if (!rt || !IsUnderEnabledCanvas(*g) || !TakesPointers(*g)) continue;
+        if (rt->ContainsScreenPoint(screenPoint)) hits.push_back({g, SortingOrderOf(*rt), i});
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        return a.sortingOrder != b.sortingOrder ? a.sortingOrder > b.sortingOrder : a.index > b.index;
+    });
+    std::vector<GameObject*> out;
+    for (const Hit& h : hits) out.push_back(h.object);
+    return out;
+}
+
+std::vector<UISystem::DrawItem> UISystem::CollectDrawList() const {
+    std::vector<DrawItem> items;
+    for (GameObject* g : world_->Ordered()) {
+        if (g->isDestroyed() || !g->activeInHierarchy()) continue;
+        auto* rt = g->GetComponent<RectTransform>();
+        if (!rt) continue;
+        for (Graphic* graphic : g->GetComponents<Graphic>())
+            if (graphic->IsDrawn()) items.push_back({graphic, rt->WorldCorners(), SortingOrderOf(*rt)});
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.sortingOrder < b.sortingOrder; });
+    return items;
+}
+
+PointerEventData UISystem::EventFor(int pointerId, const PointerState& s, Vector2 delta) const {
+    return {pointerId, s.position, delta, s.pressPosition};
+}
+
+void UISystem::RoutePress(int pointerId, Vector2 point) {
+    std::vector<GameObject*> hits = RaycastAll(point);
+    GameObject* hit = hits.empty() ? nullptr : hits.front();
+    PointerState& s = pointers_[pointerId];
+    s = PointerState{};
+    s.position = s.pressPosition = point;
+    s.downHandler = FindHandler<PointerDownHandler>(hit);
+    s.upHandler = FindHandler<PointerUpHandler>(hit);
+    s.clickHandler = FindHandler<PointerClickHandler>(hit);
+    s.dragHandler = FindHandler<DragHandler>(hit);
+    PointerEventData e = EventFor(pointerId, s, {0, 0});
+    Deliver<PointerDownHandler>(s.downHandler, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
+}
+
+void UISystem::RouteMove(int pointerId, Vector2 point) {
+    auto it = pointers_.find(pointerId);
+    if (it == pointers_.end() || it->second.position == point) return;
+    PointerState& s = it->second;
+    Vector2 delta = point - s.position;
+    s.position = point;
+    PointerEventData e = EventFor(pointerId, s, delta);
+    Ref<Component> target = s.dragHandler;
+    Deliver<DragHandler>(target, [&](DragHandler& h) { h.OnDrag(e); });
+}
+
+void UISystem::RouteRelease(int pointerId, Vector2 point, bool canceled) {
+    RouteMove(pointerId, point);
+    auto it = pointers_.find(pointerId);
+    if (it == pointers_.end()) return;
+    PointerState s = it->second;
+    pointers_.erase(it);
+    PointerEventData e = EventFor(pointerId, s, {0, 0});
+    Deliver<PointerUpHandler>(s.upHandler, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
+    if (canceled || !s.clickHandler) return;
+    // A click needs the release over the same control that was pressed.
+    std::vector<GameObject*> hits = RaycastAll(point);
+    Component* under = hits.empty() ? nullptr : FindHandler<PointerClickHandler>(hits.front());
+    if (under == s.clickHandler.get())
+        Deliver<PointerClickHandler>(s.clickHandler, [&](PointerClickHandler& h) { h.OnPointerClick(e); });
+}
+
+void UISystem::RouteDevicePointers() {
+    Input* input = world_->FindService<Input>();
+    if (!input) return;
+    for (const Touch& t : input->touches()) {
+        switch (t.phase) {
+            case TouchPhase::Began: RoutePress(t.fingerId, t.position); break;
+            case TouchPhase::Moved: RouteMove(t.fingerId, t.position); break;
+            case TouchPhase::Stationary: break;
+            case TouchPhase::Ended: RouteRelease(t.fingerId, t.position, false); break;
+            case TouchPhase::Canceled: RouteRelease(t.fingerId, t.position, true); break;
+        }
+    }
+    if (input->mouseAsTouch) return;
+    const int id = Input::kMouseFingerId;
+    Vector2 p = input->mousePosition();
+    bool down = input->GetMouseButtonDown(0), up = input->GetMouseButtonUp(0), held = input->GetMouseButton(0);
+    if (down && up && held) {  // released, then pressed again within the frame
+        RouteRelease(id, p, false);
+        RoutePress(id, p);
+        return;
+    }
+    if (down) RoutePress(id, p);
+    RouteMove(id, p);
+    if (up) RouteRelease(id, p, false);
+}
+
+void UISystem::RunCommands() {
+    std::vector<Command> commands = std::move(commands_);
+    commands_.clear();
+    for (const Command& c : commands) {
+        switch (c.kind) {
+            case Command::Kind::Press: RoutePress(c.pointerId, c.point); break;
+            case Command::Kind::Move: RouteMove(c.pointerId, c.point); break;
+            case Command::Kind::Release: RouteRelease(c.pointerId, c.point, false); break;
+            case Command::Kind::SliderTo: RunSliderDrag(c); break;
+        }
+    }
+}
+
+void UISystem::RunSliderDrag(const Command& c) {
+    Slider* slider = c.slider.get();
+    if (!slider) return;
+    Vector2 start = slider->handleRect ? slider->handleRect->ScreenRect().center()
+                                       : slider->ScreenPointOfValue(slider->value());
+    RoutePress(c.pointerId, start);
+    Vector2 end = start;
+    auto it = pointers_.find(c.pointerId);
+    if (it != pointers_.end() && it->second.dragHandler.get() == slider && slider->pressed())
+        end = slider->ScreenPointOfValue(slider->ClampValue(c.value));
+    RouteRelease(c.pointerId, end, false);
+}
+
+GameObject* UISystem::FindElement(std::string_view name) const {
+    for (GameObject* g : world_->Ordered())
+        if (g->name == name && !g->isDestroyed() && g->activeInHierarchy() && g->GetComponent<RectTransform>())
+            return g;
+    return nullptr;
+}
+
+std::optional<Vector2> UISystem::TapPoint(std::string_view name) {
+    Layout();
+    GameObject* g = FindElement(name);
+    if (!g) {
+        Log::Warning("UI: no active element named '{}'", name);
+        return std::nullopt;
+    }
+    Vector2 p = g->GetComponent<RectTransform>()->ScreenRect().center();
+    Input& input = world_->Get<Input>();
+    if (p.x < 0 || p.y < 0 || p.x > input.screenWidth() || p.y > input.screenHeight()) {
+        Log::Warning("UI: element '{}' is off screen at ({}, {})", name, p.x, p.y);
+        return std::nullopt;
+    }
+    return p;
+}
+
+bool UISystem::Tap(std::string_view name) {
+    std::optional<Vector2> p = TapPoint(name);
+    return p && TapAt(*p);
+}
+
+bool UISystem::TapAt(Vector2 point) {
+    int id = nextPointerId_++;
+    commands_.push_back({Command::Kind::Press, id, point, nullptr, 0});
+    commands_.push_back({Command::Kind::Release, id, point, nullptr, 0});
+    return true;
+}
+
+bool UISystem::Press(std::string_view name) {
+    if (held_.find(name) != held_.end()) {
+        Log::Warning("UI: '{}' is already pressed", name);
+        return false;
+    }
+    std::optional<Vector2> p = TapPoint(name);
+    if (!p) return false;
+    int id = nextPointerId_++;
+    held_.emplace(std::string(name), Held{id, *p, *p});
+    commands_.push_back({Command::Kind::Press, id, *p, nullptr, 0});
+    return true;
+}
+
+bool UISystem::Drag(std::string_view name, float dx, float dy) {
+    if (held_.find(name) == held_.end() && !Press(name)) return false;
+    Held& h = held_.find(name)->second;
+    h.point = h.pressPoint + Vector2(dx, dy);
+    commands_.push_back({Command::Kind::Move, h.pointerId, h.point, nullptr, 0});
+    return true;
+}
+
+bool UISystem::Release(std::string_view name) {
+    auto it = held_.find(name);
+    if (it == held_.end()) {
+        Log::Warning("UI: '{}' is not pressed", name);
+        return false;
+    }
+    commands_.push_back({Command::Kind::Release, it->second.pointerId, it->second.point, nullptr, 0});
+    held_.erase(it);
+    return true;
+}
+
+bool UISystem::SetSliderByDrag(std::string_view name, float value) {
+    Layout();
+    GameObject* g = FindElement(name);
+    Slider* slider = g ? g->GetComponent<Slider>() : nullptr;
+    if (!slider) {
+        Log::Warning("UI: no active slider named '{}'", name);
+        return false;
+    }
+    commands_.push_back({Command::Kind::SliderTo, nextPointerId_++, {0, 0}, slider, value});
+    return true;
+}
+
+std::optional<std::string> UISystem::GetText(std::string_view name) const {
+    GameObject* g = FindElement(name);
+    Text* t = g ? g->GetComponentInChildren<Text>() : nullptr;
+    if (!t) return std::nullopt;
+    return t->text;
+}
+
+std::optional<std::string> UISystem::GetSprite(std::string_view name) const {
+    GameObject* g = FindElement(name);
+    Image* i = g ? g->GetComponentInChildren<Image>() : nullptr;
+    if (!i) return std::nullopt;
+    return i->sprite;
+}
+
+bool UISystem::IsVisible(std::string_view name) const {
+    GameObject* g = FindElement(name);
+    return g && IsVisible(*g);
+}
+
+bool UISystem::IsVisible(const GameObject& g) {
+    if (g.isDestroyed() || !g.activeInHierarchy()) return false;
+    auto graphics = g.GetComponents<Graphic>();
+    if (!graphics.empty())
+        return std::any_of(graphics.begin(), graphics.end(), [](const Graphic* gr) { return gr->IsDrawn(); });
+    for (Transform* child : g.transform()->children())
+        if (IsVisible(*child->gameObject())) return true;
+    return false;
+}
+
+double UISystem::now() const { return world_->clock().unscaledTime; }
+
+void UISystem::ShowToast(std::string text) {
+    AdvanceToasts();
+    Log::Info("toast: {}", text);
+    if (toast_)
+        waitingToasts_.push_back(std::move(text));
+    else
+        toast_ = Toast{std::move(text), now()};
+}
+
+void UISystem::AdvanceToasts() {
+    if (!toast_ || now() < toast_->shownAt + kToastSeconds) return;
+    toast_.reset();
+    if (!waitingToasts_.empty()) {
+        toast_ = Toast{std::move(waitingToasts_.front()), now()};
+        waitingToasts_.pop_front();
+    }
+}
+
+const Toast* UISystem::currentToast() const {
+    return toast_ && now() < toast_->shownAt + kToastSeconds ? &*toast_ : nullptr;
+}
+
+std::string UISystem::toastText() const {
+    const Toast* t = currentToast();
+    return t ? t->text : std::string();
+}
+
+}  // namespace engine::ui

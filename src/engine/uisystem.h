@@ -1,0 +1,123 @@
+#pragma once
+// The UI service of a world: lays out the canvases, routes the pointers
+// (touches, the mouse, headless pointers) to the UI components, shows toasts,
+// and lets tests and the autopilot drive the UI by object name the way a
+// player would. The rules are written down in docs/engine-ui.md.
+
+#include "engine/ui.h"
+#include "engine/world.h"
+
+#include <array>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::ui {
+
+struct Toast {
+    std::string text;
+    double shownAt = 0;  // unscaled time
+};
+
+class UISystem final : public Service {
+public:
+    static constexpr double kToastSeconds = 2.0;
+    // Headless pointers get ids from here up, clear of fingers and the mouse.
+    static constexpr int kFirstHeadlessPointer = 1000;
+
+    // The current world's; Of(world) for a given one.
+    UISystem();
+    explicit UISystem(World& world);
+    static UISystem& Of(World& world);
+
+    int order() const override { return -190; }  // after Input
+    void BeginFrame(World& world) override;
+    void AfterLateUpdate(World& world) override;
+
+    // Brings every RectTransform's Transform in line with its layout data.
+    void Layout();
+    // The objects that take a pointer at this screen point, topmost first.
+    std::vector<GameObject*> RaycastAll(Vector2 screenPoint) const;
+
+    struct DrawItem {
+        Graphic* graphic;
+        std::array<Vector3, 4> corners;  // screen pixels, as RectTransform::WorldCorners
+        int sortingOrder;
+    };
+    // Every drawn graphic, back to front.
+    std::vector<DrawItem> CollectDrawList() const;
+
+    // Headless driving. Each finds the first active object of that name with a
+    // RectTransform and queues pointer events at its centre, processed at the
+    // next BeginFrame through the same routing as a finger. False (with a
+    // warning) when there is no such object or its centre is off screen.
+    GameObject* FindElement(std::string_view name) const;
+    bool Tap(std::string_view name);
+    bool Press(std::string_view name);
+    // Moves the pointer held on `name` (pressing it first if needed) to its
+    // press point plus (dx, dy) screen pixels; it stays down until Release.
+    bool Drag(std::string_view name, float dx, float dy);
+    bool Release(std::string_view name);
+    // Presses the slider's handle, drags it to where `value` lies and lets go.
+    bool SetSliderByDrag(std::string_view name, float value);
+    bool TapAt(Vector2 screenPoint);
+
+    // Readers of active elements; a Text or Image on the object or else on its
+    // first active descendant that has one.
+    std::optional<std::string> GetText(std::string_view name) const;
+    std::optional<std::string> GetSprite(std::string_view name) const;
+    // Active in the hierarchy and drawn: an enabled graphic with alpha > 0 on
+    // enabled canvases (for an object without a graphic: any of its descendants).
+    bool IsVisible(std::string_view name) const;
+    static bool IsVisible(const GameObject& g);
+
+    // A short message for kToastSeconds of unscaled time; toasts shown while
+    // one is up wait for their turn.
+    void ShowToast(std::string text);
+    // The toast up now, or null.
+    const Toast* currentToast() const;
+    std::string toastText() const;
+
+private:
+    struct PointerState {
+        Vector2 position{0, 0};
+        Vector2 pressPosition{0, 0};
+        Ref<Component> downHandler, upHandler, clickHandler, dragHandler;
+    };
+    struct Command {
+        enum class Kind { Press, Move, Release, SliderTo } kind;
+        int pointerId;
+        Vector2 point;
+        Ref<Slider> slider;
+        float value = 0;
+    };
+    struct Held {
+        int pointerId;
+        Vector2 pressPoint;
+        Vector2 point;
+    };
+
+    void RoutePress(int pointerId, Vector2 point);
+    void RouteMove(int pointerId, Vector2 point);
+    void RouteRelease(int pointerId, Vector2 point, bool canceled);
+    void RouteDevicePointers();
+    void RunCommands();
+    void RunSliderDrag(const Command& c);
+    void AdvanceToasts();
+    double now() const;
+    std::optional<Vector2> TapPoint(std::string_view name);
+    PointerEventData EventFor(int pointerId, const PointerState& s, Vector2 delta) const;
+
+    World* world_;
+    std::map<int, PointerState> pointers_;
+    std::vector<Command> commands_;
+    std::map<std::string, Held, std::less<>> held_;
+    int nextPointerId_ = kFirstHeadlessPointer;
+    std::optional<Toast> toast_;
+    std::deque<std::string> waitingToasts_;
+};
+
+}  // namespace engine::ui

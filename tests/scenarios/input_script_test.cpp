@@ -1,0 +1,47 @@
+#include "tramline/InputScript.h"
+
+#include <gtest/gtest.h>
+
+using namespace tramline;
+
+TEST(InputScript, ParsesEveryActionAndNamesWithSpaces) {
+    InputScript s = ParseInputScript(
+        "# a comment\n"
+        "\n"
+        "0.5 slider Verticle Slider 50\n"
+        "1 tap \"Pause Button\"\n"
+        "2 drag Stick 80 -10\n"
+        "2.5 release Stick\n"
+        "3 key back\n");
+    EXPECT_TRUE(s.errors.empty());
+    ASSERT_EQ(s.actions.size(), 5u);
+    EXPECT_EQ(s.actions[0].object, "Verticle Slider");
+    EXPECT_EQ(s.actions[0].a, 50);
+    EXPECT_EQ(s.actions[0].line, 3);
+    EXPECT_EQ(s.actions[1].object, "Pause Button");
+    EXPECT_EQ(s.actions[2].a, 80);
+    EXPECT_EQ(s.actions[2].b, -10);
+    EXPECT_EQ(s.actions[4].action, "key");
+}
+
+TEST(InputScript, BadLinesAreReportedWithTheirNumbers) {
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"x tap A", "line 1: expected a time"},
+        {"1 wiggle A", "line 1: unknown action 'wiggle'"},
+        {"1 slider A", "line 1: 'slider' needs an object and 1 number(s)"},
+        {"1 drag A 5", "line 1: 'drag' needs an object and 2 number(s)"},
+        {"1 slider A fast", "line 1: 'slider' expects numbers"},
+        {"1 key menu", "line 1: unknown key 'menu'"},
+        {"1 tap \"A", "line 1: unclosed quote"},
+        {"-1 tap A", "line 1: expected a time"},
+    };
+    for (auto& c : cases) {
+        InputScript s = ParseInputScript(c.line);
+        EXPECT_TRUE(s.actions.empty()) << c.line;
+        ASSERT_EQ(s.errors.size(), 1u) << c.line;
+        EXPECT_EQ(s.errors[0].rfind(c.error, 0), 0u) << s.errors[0];
+    }
+}
