@@ -1,5 +1,6 @@
 // Parts of drawing that need no OpenGL: camera projection, draw order, generated meshes.
 
+#include "engine/backend/CanvasPainter.h"
 #include "engine/camera.h"
 #include "engine/meshbuilder.h"
 #include "engine/proceduralart.h"
@@ -186,6 +187,63 @@ TEST(Screen, FullScreenWithoutAWindowOnlyKeepsTheFlagAndListenersCanLeave) {
     screen.ReportPaused(true);
     screen.ReportPaused(false);
     EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+float Area(const std::vector<Vector2>& t) {
+    float a = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        Vector2 u = t[i + 1] - t[i], v = t[i + 2] - t[i];
+        a += std::abs(u.x * v.y - u.y * v.x) * 0.5f;
+    }
+    return a;
+}
+
+// Sum of the angles at each triangle's first corner, the radial fills' centre.
+float SweptDegrees(const std::vector<Vector2>& t) {
+    float a = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3)
+        a += Vec3::Angle(Vector3(t[i + 1] - t[i], 0), Vector3(t[i + 2] - t[i], 0));
+    return a;
+}
+
+TEST(ImageFill, LinearFillsCoverTheAmountAndRadialOnesSweepIt) {
+    using FM = ui::Image::FillMethod;
+    const std::pair<FM, float> methods[] = {
+        {FM::Horizontal, 0}, {FM::Vertical, 0}, {FM::Radial90, 90}, {FM::Radial180, 180}, {FM::Radial360, 360}};
+    for (auto [method, range] : methods)
+        for (int origin = 0; origin < 4; ++origin)
+            for (bool clockwise : {true, false})
+                for (float amount : {0.0f, 0.1f, 0.25f, 0.5f, 0.6f, 0.9f, 1.0f}) {
+                    ui::Image image;
+                    image.type = ui::Image::Type::Filled;
+                    image.fillMethod = method;
+                    image.fillOrigin = origin;
+                    image.fillClockwise = clockwise;
+                    image.fillAmount = amount;
+                    auto t = backend::FillTriangles(image);
+                    SCOPED_TRACE(testing::Message() << "method " << static_cast<int>(method) << " origin " << origin
+                                                    << " clockwise " << clockwise << " amount " << amount);
+                    if (range == 0) {
+                        EXPECT_NEAR(Area(t), amount, 1e-4f);
+                    } else {
+                        EXPECT_NEAR(SweptDegrees(t), amount * range, 0.05f);
+                    }
+                    // Halves and wholes cover that share of the square whatever the method (by symmetry).
+                    if (amount == 0.5f || amount == 1.0f) {
+                        EXPECT_NEAR(Area(t), amount, 1e-4f);
+                    }
+                    for (const Vector2& p : t) {
+                        EXPECT_GE(std::min(p.x, p.y), -1e-5f);
+                        EXPECT_LE(std::max(p.x, p.y), 1 + 1e-5f);
+                    }
+                }
+    ui::Image simple;
+    simple.fillAmount = 0.3f;  // only Filled images are cut
+    EXPECT_NEAR(Area(backend::FillTriangles(simple)), 1.0f, 1e-6f);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor * texture(uTexture, vUV);
+    vec4 base = uColor * texture(uTexture, vec2(vUV.x, 1.0 - vUV.y));
     float len = length(vNormal);
     // Meshes without normals are shown unlit rather than black.
     vec3 light = vec3(1.0);
@@ -416,7 +416,8 @@ unsigned GraphicsDevice::TextureId(const TexturePtr& pointer) {
     gpu.version = texture.version();
     glBindTexture(GL_TEXTURE_2D, gpu.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Image rows run top to bottom; texture coordinate v = 0 is the top row so that UVs read as pictures do.
+    // Rows go up top row first, so t = 0 is the top of the picture; the mesh shader
+    // flips v so that a mesh's UV (0, 0) is the picture's bottom left.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texture.image().rgba.data());
     GLint wrap = texture.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

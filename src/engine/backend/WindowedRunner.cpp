@@ -1,5 +1,7 @@
 #include "engine/backend/WindowedRunner.h"
 
+#include "engine/backend/CanvasPainter.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/screen.h"
 
@@ -10,9 +12,45 @@ namespace engine::backend {
 namespace {
 constexpr float kNominalFrame = 1.0f / 60.0f;
 constexpr int kMaxEventsPerPump = 1000;
+
+KeyCode ToKeyCode(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
+    switch (key) {
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Return;
+    case SDLK_ESCAPE: case SDLK_AC_BACK: return KeyCode::Escape;  // the phone's back key arrives as AC_BACK
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_UP: return KeyCode::UpArrow;
+    case SDLK_DOWN: return KeyCode::DownArrow;
+    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_RIGHT: return KeyCode::RightArrow;
+    case SDLK_LSHIFT: return KeyCode::LeftShift;
+    case SDLK_RSHIFT: return KeyCode::RightShift;
+    case SDLK_LCTRL: return KeyCode::LeftControl;
+    case SDLK_RCTRL: return KeyCode::RightControl;
+    case SDLK_LALT: return KeyCode::LeftAlt;
+    case SDLK_RALT: return KeyCode::RightAlt;
+    default: return KeyCode::None;
+    }
+}
+
+int ToMouseButton(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+    }
+}
+
 }  // namespace
 
-WindowedRunner::WindowedRunner() : window_(std::make_shared<Window>()) {}
+WindowedRunner::WindowedRunner() : window_(std::make_shared<Window>()), painter_(std::make_shared<CanvasPainter>()) {}
 
 WindowedRunner::~WindowedRunner() { Close(); }
 
@@ -29,7 +67,11 @@ void WindowedRunner::Close() {
 
 Renderer& WindowedRunner::Attach(World& world) {
     Renderer* renderer = world.FindService<Renderer>();
-    if (!renderer) renderer = &world.AddService<Renderer>(window_->device());
+    if (!renderer) {
+        renderer = &world.AddService<Renderer>(window_->device());
+        std::shared_ptr<CanvasPainter> painter = painter_;
+        renderer->AddLayer2D(0, [painter](World& w, GraphicsDevice& device) { painter->Draw(w, device); });
+    }
     renderer->showStats = showStats_;
     Screen& screen = world.Get<Screen>();
     // The world may outlive the window, so the handler holds it weakly.
@@ -52,6 +94,16 @@ void WindowedRunner::SyncScreen(World& world) {
     Screen& screen = world.Get<Screen>();
     screen.SetSize(w, h);
     screen.ReportFullScreen(window_->fullScreen());
+    world.Get<Input>().SetScreenSize(w, h);
+}
+
+Vector2 WindowedRunner::ToScreen(float windowX, float windowY) const {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_->handle(), &ww, &wh);
+    window_->DrawableSize(dw, dh);
+    float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+    float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f;
+    return {windowX * sx, static_cast<float>(dh) - windowY * sy};
 }
 
 bool WindowedRunner::PumpEvents(World& world) {
@@ -91,8 +143,41 @@ void WindowedRunner::HandleEvent(World& world, const SDL_Event& event) {
         SetPaused(world, false);
         break;
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_F11 && !event.key.repeat) SetFullScreen(!window_->fullScreen());
+    case SDL_KEYUP: {
+        bool down = event.type == SDL_KEYDOWN;
+        if (down && event.key.keysym.sym == SDLK_F11 && !event.key.repeat) SetFullScreen(!window_->fullScreen());
+        KeyCode key = ToKeyCode(event.key.keysym.sym);
+        if (key != KeyCode::None && !event.key.repeat) world.Get<Input>().FeedKey(key, down);
         break;
+    }
+    // SDL copies touches into mouse events too; the touch events carry them once.
+    case SDL_MOUSEMOTION:
+        if (event.motion.which != SDL_TOUCH_MOUSEID)
+            world.Get<Input>().FeedMouseMove(
+                ToScreen(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.which != SDL_TOUCH_MOUSEID && ToMouseButton(event.button.button) >= 0) {
+            Input& input = world.Get<Input>();
+            input.FeedMouseMove(ToScreen(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            input.FeedMouseButton(ToMouseButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+        }
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        int dw = 0, dh = 0;
+        window_->DrawableSize(dw, dh);
+        // Finger positions are fractions of the window, y down.
+        Vector2 p(event.tfinger.x * static_cast<float>(dw), (1.0f - event.tfinger.y) * static_cast<float>(dh));
+        TouchPhase phase = event.type == SDL_FINGERDOWN ? TouchPhase::Began
+                           : event.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                        : TouchPhase::Moved;
+        // Finger ids are 64-bit and arbitrary; the low bits stay distinct among the fingers down at once.
+        world.Get<Input>().FeedTouch(static_cast<int>(event.tfinger.fingerId & 0x3fffffff), phase, p);
+        break;
+    }
     default:
         break;
     }

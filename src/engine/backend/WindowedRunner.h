@@ -67,8 +67,11 @@ public:
 private:
     void HandleEvent(World& world, const SDL_Event& event);
     void SyncScreen(World& world);
+    // Window coordinates (y down) to screen pixels (y up) of the drawable.
+    Vector2 ToScreen(float windowX, float windowY) const;
 
     std::shared_ptr<Window> window_;
+    std::shared_ptr<class CanvasPainter> painter_;
     World* attached_ = nullptr;
     bool paused_ = false;
     bool restartClock_ = true;
