@@ -7,6 +7,7 @@
 #include "engine/meshbuilder.h"
 #include "engine/proceduralart.h"
 #include "engine/transform.h"
+#include "engine/ui.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,6 +90,50 @@ struct BenchScene {
         scenery.spacing = 6.0f;
         scenery.clearance = 6.0f;
         CreateScenery(world, path, 42, scenery);
+        BuildHud(world);
+    }
+
+    // A driving HUD: throttle slider, countdown, junction buttons.
+    static void BuildHud(World& world) {
+        GameObject* canvasObject = world.CreateGameObject("HUD");
+        canvasObject->AddComponent<ui::Canvas>();
+        auto element = [&](const char* name, Transform* parent, Vector2 anchor, Vector2 size, Vector2 at,
+                           Color color) {
+            GameObject* g = world.CreateGameObject(name, parent);
+            auto* rect = g->AddComponent<ui::RectTransform>();
+            rect->anchorMin = rect->anchorMax = rect->pivot = anchor;
+            rect->sizeDelta = size;
+            rect->anchoredPosition = at;
+            g->AddComponent<ui::Image>()->color = color;
+            return g;
+        };
+        Transform* hud = canvasObject->transform();
+        GameObject* track = element("Verticle Slider", hud, {1, 0}, {60, 300}, {-40, 40}, {0, 0, 0, 0.4f});
+        auto* slider = track->AddComponent<ui::Slider>();
+        slider->direction = ui::Slider::Direction::BottomToTop;
+        GameObject* fill = element("Fill", track->transform(), {0.5f, 0}, {-20, 0}, {0, 0}, {0.2f, 0.8f, 0.3f, 0.9f});
+        auto* fillImage = fill->GetComponent<ui::Image>();
+        fillImage->type = ui::Image::Type::Filled;
+        fillImage->fillMethod = ui::Image::FillMethod::Vertical;
+        auto* fillRect = fill->GetComponent<ui::RectTransform>();
+        fillRect->anchorMin = {0.5f, 0};
+        fillRect->anchorMax = {0.5f, 1};
+        slider->fillRect = fillRect;
+        slider->SetValue(0.6f);
+        for (int i = 0; i < 2; ++i) {
+            GameObject* b = element(i == 0 ? "Left" : "Right", hud, {0, 0}, {120, 80},
+                                    {40 + 140.0f * static_cast<float>(i), 40}, {1, 1, 1, 0.85f});
+            b->AddComponent<ui::Button>();
+        }
+        GameObject* timer = world.CreateGameObject("Timer", hud);
+        auto* rect = timer->AddComponent<ui::RectTransform>();
+        rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 1};
+        rect->sizeDelta = {300, 60};
+        rect->anchoredPosition = {0, -20};
+        auto* text = timer->AddComponent<ui::Text>();
+        text->text = "01:23";
+        text->fontSize = 44;
+        text->alignment = ui::TextAnchor::MiddleCenter;
     }
 };
 
@@ -151,9 +196,11 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
     }
     if (!shot.empty() && TheScene().ok) {
+        TheScene().runner.SetShowStats(true);
         for (int i = 0; i < 3; ++i) TheScene().world->Frame(1.0f / 60.0f);
         std::string error;
         if (!TheScene().runner.Screenshot(shot, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+        TheScene().runner.SetShowStats(false);
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());

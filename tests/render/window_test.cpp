@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -110,6 +111,43 @@ TEST_F(Runner, WorldOutlivingTheWindowStaysSafe) {
     runner.Close();
     world.Frame(1.0f / 60.0f);                // the renderer sees its device gone and draws nothing
     world.Get<Screen>().SetFullScreen(true);  // the window is gone; nothing to switch
+    EXPECT_FALSE(world.Get<Screen>().fullScreen());
+}
+
+// The real window path (X11 through SDL, not the offscreen driver). Without a
+// display the test runs itself again under xvfb-run once.
+TEST(Window, RealWindowDrawsPresentsAndTogglesFullScreen) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        if (std::getenv("TRAMLINE_UNDER_XVFB")) GTEST_SKIP() << "xvfb-run gave no display";
+        if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no display and no xvfb-run: the X11 window path is not tested";
+        std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::string command = "TRAMLINE_UNDER_XVFB=1 xvfb-run -a '" + self +
+                              "' --gtest_filter=Window.RealWindowDrawsPresentsAndTogglesFullScreen > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "failed under xvfb-run: " << command;
+        return;
+    }
+    ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    WindowedRunner runner;
+    WindowOptions options;
+    options.width = 120;
+    options.height = 90;
+    options.vsync = false;
+    std::string error;
+    ASSERT_TRUE(runner.Open(options, &error)) << error;
+    World world;
+    ASSERT_TRUE(runner.PumpEvents(world));
+    world.Frame(1.0f / 60.0f);
+    Image frame;
+    ASSERT_TRUE(runner.ReadFrame(frame, &error)) << error;
+    EXPECT_EQ(frame.width, world.Get<Screen>().width());
+    runner.Present();
+    world.Get<Screen>().SetFullScreen(true);
+    EXPECT_TRUE(runner.fullScreen());
+    EXPECT_TRUE(world.Get<Screen>().fullScreen());
+    world.Get<Screen>().SetFullScreen(false);
+    EXPECT_FALSE(runner.fullScreen());
     EXPECT_FALSE(world.Get<Screen>().fullScreen());
 }
 
