@@ -1,5 +1,6 @@
 #include "tramline/App.h"
 
+#include "tramline/InspectCommand.h"
 #include "tramline/PrefsCommand.h"
 #include "tramline/Runner.h"
 
@@ -72,6 +73,11 @@ int RunApp(int argc, char** argv) {
     prefs->prefix_command();
     prefs->allow_extras();
 
+    auto* inspect = app.add_subcommand(
+        "inspect", "Check the geometry: curve --end X,Y,Z --rot X,Y,Z,W [...] | level SCENE (see docs/track.md)");
+    inspect->prefix_command();
+    inspect->allow_extras();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -84,6 +90,7 @@ int RunApp(int argc, char** argv) {
     }
 
     if (*prefs) return RunPrefs(prefs->remaining(), options.prefsPath);
+    if (*inspect) return RunInspectCommand(inspect->remaining(), stdout, stderr);
     if (listComponents) {
         for (const std::string& name : engine::ComponentRegistry::Get().Names()) std::printf("%s\n", name.c_str());
         return 0;

@@ -1,0 +1,232 @@
+#include "tramline/InspectCommand.h"
+
+#include "track/Track.h"
+#include "track/TrackMeshGenerator.h"
+
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/serialize.h"
+#include "engine/transform.h"
+#include "engine/world.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+namespace tramline {
+namespace {
+
+using Halvorn::Track::CurveType;
+using Halvorn::Track::Track;
+using Halvorn::Track::TrackMeshGenerator;
+
+constexpr const char* kUsage =
+    "usage: tramline inspect curve --end X,Y,Z --rot X,Y,Z,W [options] | inspect level SCENE";
+
+struct BadArgument {
+    std::string message;
+};
+
+// %.6g, with negative zero shown as 0.
+std::string Num(float v) {
+    if (v == 0.0f) v = 0.0f;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", static_cast<double>(v));
+    return text;
+}
+
+std::optional<float> ParseFloat(const std::string& text) {
+    float value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::vector<float> ParseList(const std::string& option, const std::string& text, size_t count) {
+    std::vector<float> values;
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        auto value = ParseFloat(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!value) break;
+        values.push_back(*value);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    size_t commas = static_cast<size_t>(std::count(text.begin(), text.end(), ','));
+    if (values.size() != count || commas + 1 != count)
+        throw BadArgument{fmt::format("{}: expected {} comma-separated numbers, got '{}'", option, count, text)};
+    return values;
+}
+
+float ParseNumber(const std::string& option, const std::string& text) { return ParseList(option, text, 1)[0]; }
+
+struct CurveOptions {
+    std::optional<engine::Vector3> end;
+    std::optional<engine::Quaternion> rotation;
+    CurveType type = CurveType::HermiteV2;
+    float startStrength = Track::DefaultCurveStrength;
+    float endStrength = Track::DefaultCurveStrength;
+    engine::Vector3 scale{1, 1, 1};
+    std::vector<float> at;
+    std::vector<engine::Vector3> nearest;
+    std::optional<std::pair<float, float>> intervals;
+    float resolution = 1;
+    float tieInterval = 2;
+};
+
+CurveOptions ParseCurveOptions(const std::vector<std::string>& args) {
+    CurveOptions o;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option.rfind("--", 0) != 0) throw BadArgument{"unexpected argument '" + option + "'"};
+        if (i + 1 >= args.size()) throw BadArgument{option + ": needs a value"};
+        const std::string& value = args[++i];
+        if (option == "--end") {
+            auto v = ParseList(option, value, 3);
+            o.end = engine::Vector3(v[0], v[1], v[2]);
+        } else if (option == "--rot") {
+            auto v = ParseList(option, value, 4);
+            o.rotation = engine::Quat::FromXYZW(v[0], v[1], v[2], v[3]);
+        } else if (option == "--type") {
+            if (value == "Hermite") o.type = CurveType::Hermite;
+            else if (value == "HermiteV2") o.type = CurveType::HermiteV2;
+            else throw BadArgument{"--type: expected Hermite or HermiteV2, got '" + value + "'"};
+        } else if (option == "--start-strength") {
+            o.startStrength = ParseNumber(option, value);
+        } else if (option == "--end-strength") {
+            o.endStrength = ParseNumber(option, value);
+        } else if (option == "--scale") {
+            auto v = ParseList(option, value, 3);
+            o.scale = engine::Vector3(v[0], v[1], v[2]);
+        } else if (option == "--at") {
+            o.at.push_back(ParseNumber(option, value));
+        } else if (option == "--nearest") {
+            auto v = ParseList(option, value, 3);
+            o.nearest.emplace_back(v[0], v[1], v[2]);
+        } else if (option == "--intervals") {
+            auto v = ParseList(option, value, 2);
+            o.intervals = std::make_pair(v[0], v[1]);
+        } else if (option == "--resolution") {
+            o.resolution = ParseNumber(option, value);
+        } else if (option == "--tie-interval") {
+            o.tieInterval = ParseNumber(option, value);
+        } else {
+            throw BadArgument{"unknown option '" + option + "'"};
+        }
+    }
+    if (!o.end) throw BadArgument{"--end: missing"};
+    if (!o.rotation) throw BadArgument{"--rot: missing"};
+    return o;
+}
+
+// Sends the log to `out` for the command's lifetime, unless it already goes there.
+class LogToStream {
+public:
+    explicit LogToStream(std::FILE* out) {
+        if (engine::Log::ReachesStream(out)) return;
+        sink_ = std::make_shared<engine::StreamLogSink>(out);
+        engine::Log::AddSink(sink_);
+    }
+    ~LogToStream() {
+        if (sink_) engine::Log::RemoveSink(sink_);
+    }
+    LogToStream(const LogToStream&) = delete;
+    LogToStream& operator=(const LogToStream&) = delete;
+
+private:
+    std::shared_ptr<engine::StreamLogSink> sink_;
+};
+
+int Segments(Track& track) {
+    return static_cast<int>(TrackMeshGenerator().GetSteps(track).size()) - 1;
+}
+
+int Ties(Track& track) { return TrackMeshGenerator::TieCount(track.Length(), track.tieInterval); }
+
+int InspectCurve(const std::vector<std::string>& args, std::FILE* out) {
+    CurveOptions o = ParseCurveOptions(args);
+    LogToStream log(out);
+    engine::World world;
+    engine::GameObject* g = world.CreateGameObject("Track");
+    g->transform()->SetLocalScale(o.scale);
+    auto* track = g->AddComponent<Track>();
+    track->endTransform = Halvorn::Track::SimpleTransform(*o.end, *o.rotation);
+    track->curveType = o.type;
+    track->curveStartStrength = o.startStrength;
+    track->curveEndStrength = o.endStrength;
+    track->resolution = o.resolution;
+    track->tieInterval = o.tieInterval;
+    track->SetDirty(true);
+
+    auto& curve = track->Curve();
+    fmt::print(out, "length {}\n", Num(curve.Length()));
+    for (float t : o.at) {
+        auto p = curve.GetPointAt(t);
+        fmt::print(out, "at {} pos {} {} {} rot {} {} {} {}\n", Num(t), Num(p.position.x), Num(p.position.y),
+                   Num(p.position.z), Num(p.rotation.x), Num(p.rotation.y), Num(p.rotation.z), Num(p.rotation.w));
+    }
+    for (const auto& p : o.nearest) fmt::print(out, "fraction {}\n", Num(curve.GetFraction(p)));
+    if (o.intervals) {
+        for (const auto& frame : curve.GetIntervals(o.intervals->first, o.intervals->second)) {
+            fmt::print(out, "interval {} {} {}\n", Num(frame.position.x), Num(frame.position.y),
+                       Num(frame.position.z));
+        }
+    }
+    fmt::print(out, "segments {}\n", Segments(*track));
+    fmt::print(out, "ties {}\n", Ties(*track));
+    return 0;
+}
+
+std::string NameOf(const Track* t) { return t ? t->name() : "-"; }
+
+int InspectLevel(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    if (args.size() != 2) throw BadArgument{args.size() < 2 ? "level: missing SCENE" : "unexpected argument '" + args[2] + "'"};
+    const std::string& scene = args[1];
+    LogToStream log(out);
+    engine::World world;
+    std::error_code ec;
+    bool isFile = scene.ends_with(".json") || std::filesystem::is_regular_file(scene, ec);
+    if (isFile) {
+        std::string error;
+        auto document = engine::ParseJsonFile(scene, &error);
+        engine::BuildResult built;
+        if (document) built = engine::BuildObjects(world, *document, scene, world.scenes().assetRoot());
+        if (!document || !built.ok()) {
+            fmt::print(err, "inspect: {}\n", document ? built.error : error);
+            return 1;
+        }
+        world.ActivateDormant(built.roots);
+    } else if (!world.scenes().HasScene(scene) || !world.scenes().LoadSceneNow(scene)) {
+        fmt::print(err, "inspect: scene '{}' cannot be loaded\n", scene);
+        return 1;
+    }
+    for (Track* track : world.FindObjectsOfType<Track>(true)) {
+        float length = track->Length();
+        fmt::print(out, "{}\tlength {}\tdistance {}\tsegments {}\tties {}\tprev {}\tnext {}\n", track->name(),
+                   Num(length), Num(track->Distance()), Segments(*track), Ties(*track), NameOf(track->PrevTrack()),
+                   NameOf(track->NextTrack()));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunInspectCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    try {
+        if (args.empty()) throw BadArgument{"missing what to inspect: curve or level"};
+        if (args[0] == "curve") return InspectCurve(args, out);
+        if (args[0] == "level") return InspectLevel(args, out, err);
+        throw BadArgument{"unknown subject '" + args[0] + "': expected curve or level"};
+    } catch (const BadArgument& bad) {
+        fmt::print(err, "inspect: {}; {}\n", bad.message, kUsage);
+        return 2;
+    }
+}
+
+}  // namespace tramline

@@ -1,0 +1,778 @@
+#include "engine/physics.h"
+
+#include "engine/log.h"
+#include "engine/physics_internal.h"
+#include "engine/transform.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btTriangleMesh.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr float kContactSlop = 0.01f;  // a collision counts as touching this close
+
+std::pair<std::uint64_t, std::uint64_t> PairKey(std::uint64_t a, std::uint64_t b) {
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+// The collider a wrapper chain belongs to: child shapes carry their body and
+// index, the compound above them and Bullet's triangles below them do not.
+int ChildIndexOf(const btCollisionObjectWrapper* w) {
+    for (; w; w = w->m_parent)
+        if (w->getCollisionShape()->getUserPointer()) return w->getCollisionShape()->getUserIndex();
+    return 0;
+}
+
+// Bullet keeps triangle ids in the contact's indices; we keep the child
+// collider instead, which is what the events need.
+bool RememberChildren(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                      const btCollisionObjectWrapper* w1, int, int) {
+    cp.m_index0 = ChildIndexOf(w0);
+    cp.m_index1 = ChildIndexOf(w1);
+    return false;
+}
+
+bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
+    auto* ba = static_cast<const PhysicsBody*>(a->getUserPointer());
+    auto* bb = static_cast<const PhysicsBody*>(b->getUserPointer());
+    if (!ba || !bb || ba->impl->ignored.empty()) return true;
+    return !ba->impl->Ignored(ba->ColliderAt(a->getUserIndex()), bb->ColliderAt(b->getUserIndex()));
+}
+
+Vector3 AbsScale(const Transform& t) {
+    Vector3 s = t.lossyScale();
+    return Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
+}
+
+float MaxOf(float a, float b) { return a > b ? a : b; }
+
+std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3& scale, bool hull,
+                                                std::unique_ptr<btStridingMeshInterface>& storage) {
+    if (!mesh || mesh->triangles().size() < 3 || mesh->vertices().empty()) return std::make_unique<btEmptyShape>();
+    const auto& v = mesh->vertices();
+    if (hull) {
+        auto shape = std::make_unique<btConvexHullShape>();
+        for (const Vector3& p : v) shape->addPoint(ToBt(p * scale), false);
+        shape->recalcLocalAabb();
+        shape->setMargin(0.01f);
+        shape->initializePolyhedralFeatures();
+        return shape;
+    }
+    auto triangles = std::make_unique<btTriangleMesh>();
+    const auto& t = mesh->triangles();
+    const int n = static_cast<int>(v.size());
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        if (t[i] < 0 || t[i + 1] < 0 || t[i + 2] < 0 || t[i] >= n || t[i + 1] >= n || t[i + 2] >= n) continue;
+        triangles->addTriangle(ToBt(v[size_t(t[i])] * scale), ToBt(v[size_t(t[i + 1])] * scale),
+                               ToBt(v[size_t(t[i + 2])] * scale), true);
+    }
+    if (triangles->getNumTriangles() == 0) return std::make_unique<btEmptyShape>();
+    auto shape = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true);
+    shape->setMargin(0.01f);
+    storage = std::move(triangles);
+    return shape;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, bool hull,
+                                            std::unique_ptr<btStridingMeshInterface>& storage) {
+    const Vector3 s = AbsScale(*c.transform());
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        Vector3 half = glm::abs(box->size * s) * 0.5f;
+        half = glm::max(half, Vector3(1e-4f));
+        auto shape = std::make_unique<btBoxShape>(ToBt(half));
+        shape->setMargin(std::min(0.04f, std::min(half.x, std::min(half.y, half.z)) * 0.2f));
+        // Face contacts in a single step (clipping), so that a box lands flat on triangles.
+        shape->initializePolyhedralFeatures();
+        return shape;
+    }
+    if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
+        return std::make_unique<btSphereShape>(MaxOf(1e-4f, sphere->radius * MaxOf(s.x, MaxOf(s.y, s.z))));
+    if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
+        float r = MaxOf(1e-4f, cc->radius * MaxOf(s.x, s.z));
+        return std::make_unique<btCapsuleShape>(r, MaxOf(0.0f, cc->height * s.y - 2 * r));
+    }
+    if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
+        int d = std::clamp(cap->direction, 0, 2);
+        float along = s[d], across = MaxOf(s[(d + 1) % 3], s[(d + 2) % 3]);
+        float r = MaxOf(1e-4f, cap->radius * across);
+        float cylinder = MaxOf(0.0f, cap->height * along - 2 * r);
+        if (d == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+        if (d == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        return std::make_unique<btCapsuleShape>(r, cylinder);
+    }
+    if (auto* mesh = dynamic_cast<const MeshCollider*>(&c)) return MakeMeshShape(mesh->sharedMesh().get(), s, hull, storage);
+    return std::make_unique<btEmptyShape>();
+}
+
+Rigidbody* AttachedBody(const Collider& c) {
+    if (dynamic_cast<const CharacterController*>(&c)) return nullptr;
+    return c.attachedRigidbody();
+}
+
+}  // namespace
+
+btTransform TransformPose(const Transform& t) { return ToBt(t.position(), t.rotation()); }
+
+btTransform ColliderFrame(const Collider& c) {
+    return ToBt(c.transform()->TransformPoint(c.center), c.transform()->rotation());
+}
+
+GameObject* PhysicsBody::receiver(const Collider* c) const {
+    if (c && c->isTrigger) return c->gameObject();
+    if (rigidbody) return rigidbody->gameObject();
+    return c ? c->gameObject() : nullptr;
+}
+
+bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    bool trigger = ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+    if (!trigger && a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
+}
+
+bool PhysicsWorld::Impl::Ignored(const Collider* a, const Collider* b) const {
+    if (!a || !b || ignored.empty()) return false;
+    return ignored.count(PairKey(a->instanceId(), b->instanceId())) > 0;
+}
+
+void PhysicsWorld::Impl::AddToWorld(PhysicsBody& b) {
+    if (b.inWorld) return;
+    int group = kStaticGroup, mask = kAllGroups ^ kStaticGroup;
+    if (b.kind == PhysicsBody::Kind::Rigid) {
+        bool kinematic = b.rigidbody->isKinematic;
+        group = kinematic ? kMovingGroup : kDynamicGroup;
+        mask = kAllGroups;
+        if (b.colliders.empty()) group = mask = 0;
+        world.addRigidBody(b.rigid(), group, mask);
+    } else {
+        if (b.kind == PhysicsBody::Kind::Character || b.moving) group = kMovingGroup, mask = kAllGroups;
+        world.addCollisionObject(b.object.get(), group, mask);
+    }
+    b.inWorld = true;
+}
+
+void PhysicsWorld::Impl::RemoveFromWorld(PhysicsBody& b) {
+    if (!b.inWorld) return;
+    // Whatever rested on it must notice that it is gone.
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* other = manifold->getBody0() == b.object.get() ? manifold->getBody1()
+                                         : manifold->getBody1() == b.object.get() ? manifold->getBody0()
+                                                                                  : nullptr;
+        if (other) const_cast<btCollisionObject*>(other)->activate(true);
+    }
+    if (auto* rb = b.rigid())
+        world.removeRigidBody(rb);
+    else
+        world.removeCollisionObject(b.object.get());
+    b.inWorld = false;
+}
+
+void PhysicsWorld::Impl::ForgetPair(const btCollisionObject* a, const btCollisionObject* b) {
+    if (!a || !b || !a->getBroadphaseHandle() || !b->getBroadphaseHandle()) return;
+    btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+    if (btBroadphasePair* pair = cache->findPair(const_cast<btBroadphaseProxy*>(a->getBroadphaseHandle()),
+                                                 const_cast<btBroadphaseProxy*>(b->getBroadphaseHandle())))
+        cache->cleanOverlappingPair(*pair, &dispatcher);
+}
+
+Collider* PhysicsWorld::Impl::HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
+                                          const btVector3& from, const btVector3& to, btScalar fraction) const {
+    PhysicsBody* b = BodyOf(o);
+    if (!b || b->colliders.empty()) return nullptr;
+    if (b->colliders.size() == 1) return b->colliders[0];
+    if (info && info->m_shapePart == -1) return b->ColliderAt(info->m_triangleIndex);
+    // A triangle of one of several meshes: ask each mesh child which one it was.
+    for (size_t i = 0; i < b->colliders.size(); ++i) {
+        const btCollisionShape* child = b->compound->getChildShape(int(i));
+        if (!child->isConcave()) continue;
+        btCollisionWorld::ClosestRayResultCallback probe(from, to);
+        btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+        btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(o), child,
+                                        o->getWorldTransform() * b->compound->getChildTransform(int(i)), probe);
+        if (probe.hasHit() && std::fabs(probe.m_closestHitFraction - fraction) < 1e-4f) return b->colliders[i];
+    }
+    return b->colliders[0];
+}
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    gContactAddedCallback = RememberChildren;
+    gCompoundCompoundChildShapePairCallback = ChildPairAllowed;
+    gCompoundChildShapePairCallback = ChildPairAllowed;
+    impl_->world.setGravity(ToBt(gravity_));
+    impl_->world.getSolverInfo().m_numIterations = solverIterations;
+    impl_->world.setForceUpdateAllAabbs(true);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    Impl& m = *impl_;
+    for (auto& [joint, state] : m.jointStates) {
+        if (state->constraint) m.world.removeConstraint(state->constraint.get());
+        joint->state_ = nullptr;
+    }
+    m.jointStates.clear();
+    for (auto& [rb, body] : m.rigidBodies) {
+        m.RemoveFromWorld(*body);
+        rb->body_ = nullptr;
+    }
+    for (auto& [c, body] : m.ownBodies) m.RemoveFromWorld(*body);
+    for (Collider* c : m.colliders) c->body_ = nullptr;
+    m.rigidBodies.clear();
+    m.ownBodies.clear();
+}
+
+void PhysicsWorld::SetGravity(const Vector3& g) {
+    gravity_ = g;
+    impl_->world.setGravity(ToBt(g));
+    for (auto& [rb, body] : impl_->rigidBodies) body->gravity = -1;  // re-applied at the next sync
+}
+
+void PhysicsWorld::Add(Rigidbody* rb) {
+    Impl& m = *impl_;
+    if (m.rigidBodies.count(rb)) return;
+    m.rigidbodies.push_back(rb);
+    auto body = std::make_unique<PhysicsBody>();
+    body->kind = PhysicsBody::Kind::Rigid;
+    body->impl = &m;
+    body->rigidbody = rb;
+    body->compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, body->compound.get(), btVector3(1, 1, 1));
+    info.m_linearSleepingThreshold = 0.05f;
+    info.m_angularSleepingThreshold = 0.05f;
+    auto object = std::make_unique<btRigidBody>(info);
+    object->setWorldTransform(TransformPose(*rb->transform()));
+    object->setInterpolationWorldTransform(object->getWorldTransform());
+    object->setUserPointer(body.get());
+    object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    body->previous = body->current = object->getWorldTransform();
+    body->transformVersion = rb->transform()->version();
+    body->object = std::move(object);
+    body->forceRebuild = true;
+    rb->body_ = body.get();
+    m.AddToWorld(*body);
+    m.rigidBodies[rb] = std::move(body);
+    for (auto& [joint, state] : m.jointStates) state->dirty = true;
+}
+
+void PhysicsWorld::Remove(Rigidbody* rb) {
+    Impl& m = *impl_;
+    auto it = m.rigidBodies.find(rb);
+    if (it == m.rigidBodies.end()) return;
+    btRigidBody* bt = it->second->rigid();
+    for (auto& [joint, state] : m.jointStates) {
+        if (state->constraint && (state->own == bt || state->other == bt)) {
+            m.world.removeConstraint(state->constraint.get());
+            state->constraint.reset();
+        }
+        state->dirty = true;
+    }
+    for (Collider* c : it->second->colliders)
+        if (c) c->body_ = nullptr;
+    m.RemoveFromWorld(*it->second);
+    m.rigidBodies.erase(it);
+    m.rigidbodies.erase(std::remove(m.rigidbodies.begin(), m.rigidbodies.end(), rb), m.rigidbodies.end());
+    rb->body_ = nullptr;
+}
+
+void PhysicsWorld::Add(Collider* c) {
+    Impl& m = *impl_;
+    if (std::find(m.colliders.begin(), m.colliders.end(), c) == m.colliders.end()) m.colliders.push_back(c);
+}
+
+void PhysicsWorld::Remove(Collider* c) {
+    Impl& m = *impl_;
+    m.colliders.erase(std::remove(m.colliders.begin(), m.colliders.end(), c), m.colliders.end());
+    auto own = m.ownBodies.find(c);
+    if (own != m.ownBodies.end()) {
+        m.RemoveFromWorld(*own->second);
+        m.ownBodies.erase(own);
+    }
+    // The compound keeps its shape until the next sync rebuilds it; it must
+    // only stop pointing at the collider.
+    for (auto& [rb, body] : m.rigidBodies)
+        for (Collider*& child : body->colliders)
+            if (child == c) {
+                child = nullptr;
+                body->forceRebuild = true;
+            }
+    c->body_ = nullptr;
+}
+
+void PhysicsWorld::Add(Joint* j) {
+    Impl& m = *impl_;
+    if (m.jointStates.count(j)) return;
+    m.joints.push_back(j);
+    auto state = std::make_unique<JointState>();
+    state->joint = j;
+    j->state_ = state.get();
+    m.jointStates[j] = std::move(state);
+}
+
+void PhysicsWorld::Remove(Joint* j) {
+    Impl& m = *impl_;
+    auto it = m.jointStates.find(j);
+    if (it == m.jointStates.end()) return;
+    if (it->second->constraint) m.world.removeConstraint(it->second->constraint.get());
+    m.jointStates.erase(it);
+    m.joints.erase(std::remove(m.joints.begin(), m.joints.end(), j), m.joints.end());
+    j->state_ = nullptr;
+}
+
+void PhysicsWorld::MarkJointDirty(Joint* j) {
+    if (j->state_) j->state_->dirty = true;
+}
+
+void PhysicsWorld::OnObjectDestroyed(World&, GameObject& object) {
+    for (auto& c : object.components()) {
+        if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) Remove(rb);
+        if (auto* col = dynamic_cast<Collider*>(c.get())) Remove(col);
+        if (auto* j = dynamic_cast<Joint*>(c.get())) Remove(j);
+    }
+}
+
+void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+    if (!a || !b) return;
+    auto key = PairKey(a->instanceId(), b->instanceId());
+    if (ignore)
+        impl_->ignored.insert(key);
+    else
+        impl_->ignored.erase(key);
+    if (a->body_ && b->body_) impl_->ForgetPair(a->body_->object.get(), b->body_->object.get());
+}
+
+bool PhysicsWorld::GetIgnoreCollision(const Collider* a, const Collider* b) const { return impl_->Ignored(a, b); }
+
+void PhysicsWorld::Sync() {
+    RefreshTopology();
+    SyncBodies();
+}
+
+// Step 1 of a sync: which Bullet object each collider belongs to, and the
+// shapes rebuilt where a collider changed.
+void PhysicsWorld::RefreshTopology() {
+    Impl& m = *impl_;
+    std::map<PhysicsBody*, std::vector<Collider*>> compounds;
+    std::vector<Collider*> ownColliders;
+    std::vector<Collider*> sorted = m.colliders;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Collider* a, const Collider* b) { return a->instanceId() < b->instanceId(); });
+    for (Collider* c : sorted) {
+        Rigidbody* rb = AttachedBody(*c);
+        if (!c->isTrigger && rb && rb->body_)
+            compounds[rb->body_].push_back(c);
+        else
+            ownColliders.push_back(c);
+    }
+
+    auto buildShapes = [&](PhysicsBody& b, const std::vector<Collider*>& list, bool hulls) {
+        m.RemoveFromWorld(b);
+        auto compound = std::make_unique<btCompoundShape>(true, int(list.size()));
+        std::vector<std::unique_ptr<btCollisionShape>> shapes;
+        std::vector<std::unique_ptr<btStridingMeshInterface>> meshes;
+        b.keys.clear();
+        b.childPoses.clear();
+        btTransform base = b.kind == PhysicsBody::Kind::Rigid ? TransformPose(*b.rigidbody->transform()) : btTransform();
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::unique_ptr<btStridingMeshInterface> storage;
+            auto shape = MakeShape(*list[i], hulls, storage);
+            shape->setUserPointer(&b);
+            shape->setUserIndex(int(i));
+            btTransform pose = b.kind == PhysicsBody::Kind::Rigid ? base.inverse() * ColliderFrame(*list[i])
+                                                                  : btTransform::getIdentity();
+            compound->addChildShape(pose, shape.get());
+            b.childPoses.push_back(pose);
+            b.keys.push_back(list[i]->shapeKey());
+            shapes.push_back(std::move(shape));
+            if (storage) meshes.push_back(std::move(storage));
+            list[i]->body_ = &b;
+        }
+        // A collider of its own needs no compound around it; Bullet's
+        // compound-against-compound path also handles triangle meshes poorly.
+        if (b.kind != PhysicsBody::Kind::Rigid && shapes.size() == 1)
+            b.object->setCollisionShape(shapes.front().get());
+        else
+            b.object->setCollisionShape(compound.get());
+        b.compound = std::move(compound);
+        b.shapes = std::move(shapes);
+        b.meshes = std::move(meshes);
+        b.colliders = list;
+        b.builtHulls = hulls;
+        b.forceRebuild = false;
+        if (auto* rb = b.rigid()) {
+            b.mass = -1;  // inertia follows the new shape
+            rb->activate(true);
+        }
+        m.AddToWorld(b);
+    };
+
+    for (auto& [rb, body] : m.rigidBodies) {
+        PhysicsBody& b = *body;
+        const std::vector<Collider*>& list = compounds[&b];
+        bool hulls = !rb->isKinematic;
+        bool rebuild = b.forceRebuild || list != b.colliders || (hulls != b.builtHulls);
+        for (size_t i = 0; !rebuild && i < list.size(); ++i) rebuild = list[i]->shapeKey() != b.keys[i];
+        if (rebuild) {
+            buildShapes(b, list, hulls);
+            continue;
+        }
+        // Colliders on child objects may move relative to their body.
+        btTransform base;
+        bool haveBase = false;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i]->gameObject() == rb->gameObject()) continue;
+            if (!haveBase) base = TransformPose(*rb->transform()), haveBase = true;
+            btTransform pose = base.inverse() * ColliderFrame(*list[i]);
+            if (!(pose.getOrigin() - b.childPoses[i].getOrigin()).fuzzyZero() ||
+                std::fabs(std::fabs(pose.getRotation().dot(b.childPoses[i].getRotation())) - 1) > 1e-7f) {
+                b.compound->updateChildTransform(int(i), pose, true);
+                b.childPoses[i] = pose;
+            }
+        }
+    }
+
+    std::set<Collider*> keep;
+    for (Collider* c : ownColliders) {
+        keep.insert(c);
+        auto kind = dynamic_cast<CharacterController*>(c) ? PhysicsBody::Kind::Character
+                    : c->isTrigger                        ? PhysicsBody::Kind::Trigger
+                                                          : PhysicsBody::Kind::Static;
+        bool moving = kind == PhysicsBody::Kind::Trigger && AttachedBody(*c) != nullptr;
+        auto it = m.ownBodies.find(c);
+        if (it != m.ownBodies.end()) {
+            PhysicsBody& b = *it->second;
+            if (b.kind == kind && b.moving == moving && !b.forceRebuild && b.keys.size() == 1 &&
+                b.keys[0] == c->shapeKey())
+                continue;
+            m.RemoveFromWorld(b);
+            m.ownBodies.erase(it);
+        }
+        auto body = std::make_unique<PhysicsBody>();
+        body->kind = kind;
+        body->impl = &m;
+        body->owner = c;
+        body->moving = moving;
+        body->object = std::make_unique<btCollisionObject>();
+        int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        if (kind == PhysicsBody::Kind::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        flags |= (kind == PhysicsBody::Kind::Character || moving) ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                                  : btCollisionObject::CF_STATIC_OBJECT;
+        body->object->setCollisionFlags(flags);
+        if (flags & btCollisionObject::CF_KINEMATIC_OBJECT) body->object->setActivationState(DISABLE_DEACTIVATION);
+        body->object->setUserPointer(body.get());
+        body->object->setWorldTransform(ColliderFrame(*c));
+        body->transformVersion = c->transform()->version();
+        buildShapes(*body, {c}, false);
+        m.ownBodies[c] = std::move(body);
+    }
+    for (auto it = m.ownBodies.begin(); it != m.ownBodies.end();) {
+        if (keep.count(it->first)) {
+            ++it;
+            continue;
+        }
+        m.RemoveFromWorld(*it->second);
+        it = m.ownBodies.erase(it);
+    }
+}
+
+// Step 2 of a sync: settings and teleports from the components into Bullet.
+void PhysicsWorld::SyncBodies() {
+    Impl& m = *impl_;
+    const float dt = World::Current() ? World::Current()->clock().fixedDeltaTime : Clock::kDefaultFixedDelta;
+    for (auto& [rb, body] : m.rigidBodies) {
+        PhysicsBody& b = *body;
+        btRigidBody* bt = b.rigid();
+        int kinematic = rb->isKinematic ? 1 : 0;
+        if (kinematic != b.kinematic) {
+            m.RemoveFromWorld(b);
+            int flags = bt->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+            bt->setCollisionFlags(kinematic ? flags | btCollisionObject::CF_KINEMATIC_OBJECT : flags);
+            if (kinematic) {
+                bt->setLinearVelocity(btVector3(0, 0, 0));
+                bt->setAngularVelocity(btVector3(0, 0, 0));
+                bt->forceActivationState(DISABLE_DEACTIVATION);
+            } else {
+                bt->forceActivationState(ACTIVE_TAG);
+            }
+            b.kinematic = kinematic;
+            b.mass = -1;
+            m.AddToWorld(b);
+        }
+        if (rb->mass != b.mass) {
+            float mass = kinematic ? 0.0f : MaxOf(1e-4f, rb->mass);
+            btVector3 inertia(0, 0, 0);
+            if (mass > 0) {
+                if (b.compound->getNumChildShapes() > 0)
+                    b.compound->calculateLocalInertia(mass, inertia);
+                else
+                    inertia = btVector3(1, 1, 1) * (mass / 6.0f);  // a unit cube
+            }
+            bt->setMassProps(mass, inertia);
+            bt->updateInertiaTensor();
+            b.mass = rb->mass;
+            b.constraints = -1;
+        }
+        if (rb->drag != b.drag || rb->angularDrag != b.angularDrag || dt != b.dampingStep) {
+            // v *= 1 / (1 + drag dt) per step, in Bullet's (1 - d)^dt form.
+            auto damping = [dt](float drag) {
+                return drag <= 0 ? 0.0f : std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
+            };
+            bt->setDamping(damping(rb->drag), damping(rb->angularDrag));
+            b.drag = rb->drag;
+            b.angularDrag = rb->angularDrag;
+            b.dampingStep = dt;
+        }
+        int gravity = rb->useGravity ? 1 : 0;
+        if (gravity != b.gravity) {
+            bt->setFlags(gravity ? bt->getFlags() & ~BT_DISABLE_WORLD_GRAVITY : bt->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            bt->setGravity(gravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+            b.gravity = gravity;
+        }
+        int constraints = static_cast<int>(rb->constraints);
+        if (constraints != b.constraints) {
+            auto free = [&](RigidbodyConstraints f) { return HasFlag(rb->constraints, f) ? 0.0f : 1.0f; };
+            bt->setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX),
+                                          free(RigidbodyConstraints::FreezePositionY),
+                                          free(RigidbodyConstraints::FreezePositionZ)));
+            bt->setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
+                                           free(RigidbodyConstraints::FreezeRotationY),
+                                           free(RigidbodyConstraints::FreezeRotationZ)));
+            btVector3 v = bt->getLinearVelocity() * bt->getLinearFactor();
+            btVector3 w = bt->getAngularVelocity() * bt->getAngularFactor();
+            bt->setLinearVelocity(v);
+            bt->setAngularVelocity(w);
+            b.constraints = constraints;
+        }
+        if (rb->transform()->version() != b.transformVersion) {
+            btTransform pose = TransformPose(*rb->transform());
+            bt->setWorldTransform(pose);
+            bt->setInterpolationWorldTransform(pose);
+            b.previous = b.current = pose;
+            b.transformVersion = rb->transform()->version();
+            bt->activate(true);
+            m.world.updateSingleAabb(bt);
+        }
+        if (rb->hasMoveTarget_) {
+            rb->hasMoveTarget_ = false;
+            btTransform target = ToBt(rb->movePosition_, rb->moveRotation_);
+            bt->setWorldTransform(target);
+            if (!kinematic) bt->setInterpolationWorldTransform(target);
+            bt->activate(true);
+        }
+    }
+    for (auto& [c, body] : m.ownBodies) {
+        if (c->transform()->version() == body->transformVersion) continue;
+        body->object->setWorldTransform(ColliderFrame(*c));
+        body->transformVersion = c->transform()->version();
+        if (body->inWorld) m.world.updateSingleAabb(body->object.get());
+    }
+}
+
+void PhysicsWorld::BeginFrame(World& world) {
+    const Clock& clock = world.clock();
+    double pending = clock.fixedAccumulator + clock.deltaTime;
+    // No step this frame: interpolated bodies still move on between their poses.
+    if (pending + 1e-9 < clock.fixedDeltaTime && clock.fixedDeltaTime > 0) Interpolate(pending / clock.fixedDeltaTime);
+}
+
+void PhysicsWorld::PhysicsStep(World& world) {
+    const Clock& clock = world.clock();
+    Step(clock.fixedDeltaTime);
+    if (clock.fixedAccumulator + 1e-9 < clock.fixedDeltaTime && clock.fixedDeltaTime > 0)
+        Interpolate(clock.fixedAccumulator / clock.fixedDeltaTime);
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (dt <= 0) return;
+    Sync();
+    SyncJoints();
+    impl_->world.getSolverInfo().m_numIterations = solverIterations;
+    impl_->world.stepSimulation(dt, 0, dt);
+    WriteBack(dt);
+    CheckJointBreaks();
+    DispatchEvents();
+}
+
+void PhysicsWorld::WriteBack(float) {
+    for (auto& [rb, body] : impl_->rigidBodies) {
+        PhysicsBody& b = *body;
+        btRigidBody* bt = b.rigid();
+        if (!bt->isActive() && !rb->isKinematic) continue;
+        const btTransform& pose = bt->getWorldTransform();
+        b.previous = b.current;
+        b.current = pose;
+        rb->transform()->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+        b.transformVersion = rb->transform()->version();
+    }
+}
+
+void PhysicsWorld::Interpolate(double alpha) {
+    for (auto& [rb, body] : impl_->rigidBodies) {
+        PhysicsBody& b = *body;
+        if (rb->interpolation != RigidbodyInterpolation::Interpolate || rb->isKinematic) continue;
+        float t = static_cast<float>(std::clamp(alpha, 0.0, 1.0));
+        btVector3 p = b.previous.getOrigin().lerp(b.current.getOrigin(), t);
+        btQuaternion q = b.previous.getRotation().slerp(b.current.getRotation(), t);
+        rb->transform()->SetPositionAndRotation(FromBt(p), FromBt(q));
+        b.transformVersion = rb->transform()->version();
+    }
+}
+
+// After the step: every manifold with a touching point is a touching pair.
+// Triggers need real overlap; collisions count within a small slop.
+void PhysicsWorld::DispatchEvents() {
+    Impl& m = *impl_;
+    using Key = std::pair<std::uint64_t, std::uint64_t>;
+    std::map<Key, Impl::TriggerPair> triggers;
+    struct Touch {
+        PhysicsBody* a;
+        PhysicsBody* b;
+        Ref<Collider> ca, cb;
+        std::vector<ContactPoint> contactsA;  // normals towards a
+    };
+    std::map<Key, Touch> touches;
+    auto bodyId = [](const PhysicsBody* b) { return b->rigidbody ? b->rigidbody->instanceId() : b->owner->instanceId(); };
+
+    const int manifolds = m.dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* manifold = m.dispatcher.getManifoldByIndexInternal(i);
+        PhysicsBody* a = m.BodyOf(manifold->getBody0());
+        PhysicsBody* b = m.BodyOf(manifold->getBody1());
+        if (!a || !b) continue;
+        bool trigger = a->kind == PhysicsBody::Kind::Trigger || b->kind == PhysicsBody::Kind::Trigger;
+        for (int p = 0; p < manifold->getNumContacts(); ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            Collider* ca = a->ColliderAt(point.m_index0);
+            Collider* cb = b->ColliderAt(point.m_index1);
+            if (!ca || !cb || ca == cb || m.Ignored(ca, cb)) continue;
+            if (trigger) {
+                if (point.getDistance() >= 0) continue;
+                triggers.emplace(PairKey(ca->instanceId(), cb->instanceId()), Impl::TriggerPair{ca, cb});
+                continue;
+            }
+            if (point.getDistance() > kContactSlop) continue;
+            Key key = PairKey(bodyId(a), bodyId(b));
+            bool flipped = bodyId(a) > bodyId(b);
+            auto [it, fresh] = touches.try_emplace(key);
+            if (fresh) it->second = Touch{flipped ? b : a, flipped ? a : b, flipped ? cb : ca, flipped ? ca : cb, {}};
+            // Bullet's normal points from body1 towards body0.
+            btVector3 n = point.m_normalWorldOnB;
+            if (flipped) n = -n;
+            const btVector3 middle = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
+            it->second.contactsA.push_back(ContactPoint{FromBt(middle), FromBt(n)});
+        }
+    }
+
+    auto deliver = [](GameObject* receiver, auto&& call) {
+        if (!receiver || !receiver->activeInHierarchy()) return;
+        std::vector<Ref<Behaviour>> scripts;
+        for (auto& c : receiver->components())
+            if (auto* s = dynamic_cast<Behaviour*>(c.get())) scripts.emplace_back(s);
+        for (auto& s : scripts)
+            if (Behaviour* b = s.get()) call(*b);
+    };
+    auto receiverOf = [](Collider* c) -> GameObject* {
+        if (!c) return nullptr;
+        if (c->isTrigger) return c->gameObject();
+        Rigidbody* rb = AttachedBody(*c);
+        return rb ? rb->gameObject() : c->gameObject();
+    };
+
+    std::vector<Impl::TriggerPair> entered, exited;
+    for (auto& [key, pair] : triggers)
+        if (!m.triggerPairs.count(key)) entered.push_back(pair);
+    for (auto& [key, pair] : m.triggerPairs)
+        if (!triggers.count(key) && pair.a && pair.b) exited.push_back(pair);
+    m.triggerPairs = triggers;
+
+    std::vector<Touch> began;
+    std::set<Key> touching;
+    for (auto& [key, touch] : touches) {
+        touching.insert(key);
+        if (!m.touching.count(key)) began.push_back(touch);
+    }
+    m.touching = std::move(touching);
+
+    for (auto& pair : entered) {
+        Ref<Collider> a = pair.a, b = pair.b;
+        deliver(receiverOf(a), [&](Behaviour& s) { if (b) s.OnTriggerEnter(b); });
+        deliver(receiverOf(b), [&](Behaviour& s) { if (a) s.OnTriggerEnter(a); });
+    }
+    for (auto& pair : exited) {
+        Ref<Collider> a = pair.a, b = pair.b;
+        deliver(receiverOf(a), [&](Behaviour& s) { if (b) s.OnTriggerExit(b); });
+        deliver(receiverOf(b), [&](Behaviour& s) { if (a) s.OnTriggerExit(a); });
+    }
+    for (auto& touch : began) {
+        if (!touch.ca || !touch.cb) continue;
+        Rigidbody* ra = AttachedBody(*touch.ca);
+        Rigidbody* rb = AttachedBody(*touch.cb);
+        Vector3 va = ra ? ra->velocity() : Vec3::zero, vb = rb ? rb->velocity() : Vec3::zero;
+        Collision forA{touch.cb->gameObject(), touch.cb, rb, touch.contactsA, vb - va};
+        Collision forB{touch.ca->gameObject(), touch.ca, ra, touch.contactsA, va - vb};
+        for (auto& c : forB.contacts) c.normal = -c.normal;
+        Ref<Collider> ca = touch.ca, cb = touch.cb;
+        deliver(receiverOf(ca), [&](Behaviour& s) { if (cb) s.OnCollisionEnter(forA); });
+        deliver(receiverOf(cb), [&](Behaviour& s) { if (ca) s.OnCollisionEnter(forB); });
+    }
+}
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance) {
+    auto hits = RaycastAll(origin, direction, maxDistance);
+    if (hits.empty()) return false;
+    hit = hits.front();
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance) {
+    std::vector<RaycastHit> out;
+    Vector3 dir = Vec3::Normalized(direction);
+    if (dir == Vec3::zero || !(maxDistance > 0)) return out;
+    Sync();
+    float length = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
+
+    struct AllHits : btCollisionWorld::RayResultCallback {
+        const Impl* impl;
+        bool triggers;
+        btVector3 from, to;
+        std::vector<RaycastHit>* out;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!triggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
+            return impl->BodyOf(o) != nullptr;
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            const btCollisionObject* o = r.m_collisionObject;
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            RaycastHit h;
+            h.point = FromBt(from.lerp(to, r.m_hitFraction));
+            h.normal = FromBt(n.normalized());
+            h.distance = float((to - from).length() * r.m_hitFraction);
+            h.collider = impl->HitCollider(o, r.m_localShapeInfo, from, to, r.m_hitFraction);
+            if (h.collider) out->push_back(h);
+            return m_closestHitFraction;  // keep looking
+        }
+    } callback;
+    callback.impl = impl_.get();
+    callback.triggers = queriesHitTriggers;
+    callback.from = from;
+    callback.to = to;
+    callback.out = &out;
+    impl_->world.rayTest(from, to, callback);
+    std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.collider->instanceId() < b.collider->instanceId();
+    });
+    // A compound reports one hit per child it crosses; keep the nearest per collider.
+    std::vector<RaycastHit> unique;
+    std::set<const Collider*> seen;
+    for (auto& h : out)
+        if (seen.insert(h.collider).second) unique.push_back(h);
+    return unique;
+}
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#pragma once
+// The Bullet side of PhysicsWorld, shared by the physics sources only.
+
+#include "engine/physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace engine {
+
+inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// Collision filter groups: statics never pair with statics, bodies without
+// colliders pair with nothing.
+enum FilterGroup : int { kDynamicGroup = 1, kStaticGroup = 2, kMovingGroup = 4, kAllGroups = -1 };
+
+// One Bullet collision object: a rigid body with the compound of its
+// colliders, or a single static, trigger or character collider.
+struct PhysicsBody {
+    enum class Kind { Rigid, Static, Trigger, Character };
+    Kind kind = Kind::Static;
+    PhysicsWorld::Impl* impl = nullptr;
+    Rigidbody* rigidbody = nullptr;  // Rigid
+    Collider* owner = nullptr;       // Static, Trigger, Character
+    bool moving = false;             // a trigger carried by a body
+
+    std::vector<Collider*> colliders;  // the compound's children, in order; null once removed
+    std::vector<Collider::ShapeKey> keys;
+    std::vector<btTransform> childPoses;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btStridingMeshInterface>> meshes;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Rigid
+    bool inWorld = false;
+    bool builtHulls = false;  // meshes built as convex hulls (dynamic body)
+    bool forceRebuild = false;
+    std::uint64_t transformVersion = 0;
+
+    // Settings last pushed to Bullet.
+    float mass = -1, drag = -1, angularDrag = -1, dampingStep = -1;
+    int kinematic = -1, gravity = -1, constraints = -1;
+
+    // Interpolation between the last two physics poses.
+    btTransform previous = btTransform::getIdentity(), current = btTransform::getIdentity();
+
+    btRigidBody* rigid() const { return kind == Kind::Rigid ? static_cast<btRigidBody*>(object.get()) : nullptr; }
+    Collider* ColliderAt(int index) const {
+        if (colliders.empty()) return nullptr;
+        if (index < 0 || index >= static_cast<int>(colliders.size())) index = 0;
+        return colliders[static_cast<size_t>(index)];
+    }
+    // The object whose scripts hear about this body's contacts.
+    GameObject* receiver(const Collider* c) const;
+};
+
+struct JointState {
+    Joint* joint = nullptr;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    btJointFeedback feedback;
+    btRigidBody* own = nullptr;
+    btRigidBody* other = nullptr;  // null: the world
+    bool ownIsA = true;
+    bool dirty = true;
+    bool warned = false;
+    Vector3 anchor{0}, connectedAnchor{0}, axis{0}, secondaryAxis{0};
+    bool swap = false, enableCollision = false, autoAnchor = true;
+    btMatrix3x3 restBasisB;  // the connected frame's rotation taken at build time
+};
+
+class PhysicsDispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    // Two bodies that nothing moves but the game need no contacts between
+    // them, unless one is a trigger.
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration configuration;
+    PhysicsDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::vector<Rigidbody*> rigidbodies;
+    std::vector<Collider*> colliders;
+    std::vector<Joint*> joints;
+    std::map<Rigidbody*, std::unique_ptr<PhysicsBody>> rigidBodies;
+    std::map<Collider*, std::unique_ptr<PhysicsBody>> ownBodies;
+    std::map<Joint*, std::unique_ptr<JointState>> jointStates;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> ignored;
+
+    // Pairs touching after the last step, by instance ids, for enter/exit.
+    struct TriggerPair {
+        Ref<Collider> a, b;
+    };
+    std::map<std::pair<std::uint64_t, std::uint64_t>, TriggerPair> triggerPairs;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> touching;
+
+    PhysicsBody* BodyOf(const btCollisionObject* o) const { return static_cast<PhysicsBody*>(o->getUserPointer()); }
+    bool Ignored(const Collider* a, const Collider* b) const;
+    void AddToWorld(PhysicsBody& b);
+    void RemoveFromWorld(PhysicsBody& b);
+    // Frees the pair's cached contacts so that an ignore change takes effect at once.
+    void ForgetPair(const btCollisionObject* a, const btCollisionObject* b);
+    Collider* HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
+                          const btVector3& from, const btVector3& to, btScalar fraction) const;
+};
+
+// The collider's frame in the world: its rotation and its centre point.
+btTransform ColliderFrame(const Collider& c);
+// The unscaled world pose of an object's transform.
+btTransform TransformPose(const Transform& t);
+
+}  // namespace engine

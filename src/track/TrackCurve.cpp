@@ -1,0 +1,169 @@
+#include "track/TrackCurve.h"
+
+#include "engine/log.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Halvorn::Track {
+
+using namespace engine;
+
+namespace {
+
+// The z Euler angle of a rotation in -180..180.
+float SignedRoll(const Quaternion& q) {
+    float roll = Quat::EulerAngles(q).z;
+    return roll > 180.0f ? roll - 360.0f : roll;
+}
+
+}  // namespace
+
+TrackCurve::TrackCurve(CurveType curveType_, const SimpleTransform& end_, float startStrength_, float endStrength_)
+    : curveType(curveType_), end(end_), startStrength(startStrength_), endStrength(endStrength_) {
+    if (Vec3::Distance(Vec3::zero, end.position) < TooSmall)
+        throw ArgumentOutOfRange("end", "This curve is a point. Move the start and end apart.");
+    CalculateData(DistanceQuality);
+}
+
+Vector3 TrackCurve::CalcHermite(const Vector3& p1, const Vector3& t1, const Vector3& p2, const Vector3& t2, float t) {
+    float s = t, s2 = t * t, s3 = s2 * t;
+    return p1 * (2 * s3 - 3 * s2 + 1) + t1 * (s3 - 2 * s2 + s) + p2 * (3 * s2 - 2 * s3) + t2 * (s3 - s2);
+}
+
+Moment TrackCurve::GetMoment(float t) const {
+    float d = Vec3::Magnitude(end.position);
+    Vector3 p1 = Vec3::zero;
+    Vector3 t1(0, 0, d * startStrength);
+    Vector3 p2 = end.position;
+    Vector3 t2 = end.rotation * Vector3(0, 0, d * endStrength);
+    Moment m;
+    m.pos = CalcHermite(p1, t1, p2, t2, t);
+    // A forward difference; past t = 1 it runs on along the end tangent.
+    m.direction = CalcHermite(p1, t1, p2, t2, t + 0.001f) - m.pos;
+    if (Vec3::SqrMagnitude(m.direction) < 1e-6f) m.direction = Vec3::forward;
+    return m;
+}
+
+Quaternion TrackCurve::GetRotation(const Moment& moment, float t) const {
+    if (curveType == CurveType::Hermite) {
+        Quaternion r = Quat::LookRotation(moment.direction, Vec3::up);
+        return r * Quat::AngleAxis(SignedRoll(end.rotation) * t, Vec3::forward);
+    }
+    const std::size_t count = pathData.size();
+    if (count == 0) return Quat::identity;
+    std::size_t i = 1;
+    if (count >= 2) {
+        i = count;
+        for (std::size_t k = 1; k < count; ++k)
+            if (pathData[k].fraction >= t) {
+                i = k;
+                break;
+            }
+    }
+    std::size_t j = i % count;
+    const PathPoint& a = pathData[i - 1];
+    const PathPoint& b = pathData[j];
+    float span = b.fraction - a.fraction;
+    // Only a one-entry table has no span to interpolate over.
+    Quaternion q = Quat::Slerp(a.pos.rotation, b.pos.rotation, span != 0 ? (t - a.fraction) / span : 0.0f);
+    Vector3 up = q * Vec3::up;
+    if (Vec3::SqrMagnitude(moment.direction) < 1e-6f || Vec3::SqrMagnitude(up) < 1e-6f) return Quat::identity;
+    return Quat::LookRotation(moment.direction, up);
+}
+
+SimpleTransform TrackCurve::GetPointAt(float t) const {
+    Moment m = GetMoment(t);
+    return SimpleTransform(m.pos, GetRotation(m, t));
+}
+
+float TrackCurve::NearestPartOfSegment(const Vector3& point, const Vector3& a, const Vector3& b) {
+    Vector3 ab = b - a;
+    Vector3 proj = Vec3::Project(point - a, ab);
+    if (Vec3::Dot(proj, ab) <= 0) return 0;
+    if (Vec3::SqrMagnitude(proj) > Vec3::SqrMagnitude(ab)) return 1;
+    return Vec3::Magnitude(proj) / Vec3::Magnitude(ab);
+}
+
+float TrackCurve::DistanceFromSegment(const Vector3& point, const Vector3& a, const Vector3& b) {
+    return Vec3::Distance(point, a + (b - a) * NearestPartOfSegment(point, a, b));
+}
+
+float TrackCurve::GetFraction(const Vector3& localPos) const {
+    // Only positions matter here, so the moments stand in for full frames.
+    Vector3 a = GetMoment(0).pos;
+    float best = std::numeric_limits<float>::infinity();
+    float result = 0;
+    for (int k = 0; k < 10; ++k) {
+        Vector3 b = GetMoment(static_cast<float>(k + 1) / 10.0f).pos;
+        float part = NearestPartOfSegment(localPos, a, b);
+        float dist = DistanceFromSegment(localPos, a, b);
+        if (dist < best) {
+            best = dist;
+            result = static_cast<float>(k) / 10.0f + part / 10.0f;
+        }
+        a = b;
+    }
+    if (result == 0.0f) return -1.0f;
+    if (result == 1.0f) return 2.0f;
+    return result;
+}
+
+void TrackCurve::CalculateData(int steps) {
+    if (steps < 1) steps = DistanceQuality;
+    _length = 0;
+    pathData.assign(static_cast<std::size_t>(steps) + 1, PathPoint{});
+    pathData[0] = PathPoint{0, 0, SimpleTransform(Vec3::zero, Quat::identity)};
+
+    // The up vector is carried from sample to sample, so frames do not flip on
+    // steep or looping curves.
+    Vector3 up = Vec3::up;
+    for (int i = 1; i <= steps; ++i) {
+        float fraction = static_cast<float>(i) / static_cast<float>(steps);
+        Moment m = GetMoment(fraction);
+        _length += Vec3::Distance(pathData[i - 1].pos.position, m.pos);
+        Quaternion rotation = Quat::LookRotation(m.direction, up);
+        pathData[i] = PathPoint{fraction, _length, SimpleTransform(m.pos, rotation)};
+        up = rotation * Vec3::up;
+    }
+
+    // The carried frame ends rolled against the wanted end frame; spread that
+    // mismatch over the inner samples by arc length.
+    float roll = SignedRoll(Quat::Inverse(end.rotation) * pathData[steps].pos.rotation);
+    for (int i = 1; i < steps; ++i) {
+        Quaternion& r = pathData[i].pos.rotation;
+        r = Quat::AngleAxis(-(roll * pathData[i].distance) / _length, r * Vec3::forward) * r;
+    }
+    pathData[steps].pos = end;
+}
+
+TrackCurve::IntervalSequence::IntervalSequence(const TrackCurve& curve, float offset, float interval)
+    : curve_(&curve), interval_(interval), position_(offset) {}
+
+std::optional<SimpleTransform> TrackCurve::IntervalSequence::Next() {
+    if (!checked_) {
+        checked_ = true;
+        if (interval_ <= 0.001f || std::isnan(interval_)) {
+            Log::Warning("Unreasonable distanceInterval {}", interval_);
+            finished_ = true;
+        }
+    }
+    if (finished_) return std::nullopt;
+    const auto& data = curve_->pathData;
+    while (index_ < data.size()) {
+        const PathPoint& p = data[index_];
+        if (position_ < p.distance) {
+            float f = previousFraction_ +
+                      (p.fraction - previousFraction_) * ((position_ - previousDistance_) / (p.distance - previousDistance_));
+            position_ += interval_;
+            return curve_->GetPointAt(f);
+        }
+        previousFraction_ = p.fraction;
+        previousDistance_ = p.distance;
+        ++index_;
+    }
+    finished_ = true;
+    return std::nullopt;
+}
+
+}  // namespace Halvorn::Track

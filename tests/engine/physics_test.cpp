@@ -1,0 +1,401 @@
+#include "engine/mesh.h"
+#include "engine/physics.h"
+#include "engine/transform.h"
+#include "engine/world.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+// Writes what the physics messages bring, as "enter:Name", "exit:Name", ...
+class Listener : public Behaviour {
+public:
+    std::vector<std::string> events;
+    std::vector<Collision> collisions;
+    int breaks = 0;
+    float lastBreakForce = 0;
+    std::function<void(Collider*)> onEnter;
+    void OnTriggerEnter(Collider* other) override {
+        events.push_back("enter:" + other->name());
+        if (onEnter) onEnter(other);
+    }
+    void OnTriggerExit(Collider* other) override { events.push_back("exit:" + other->name()); }
+    void OnCollisionEnter(const Collision& c) override {
+        events.push_back("collide:" + c.gameObject->name);
+        collisions.push_back(c);
+    }
+    void OnJointBreak(float force) override {
+        ++breaks;
+        lastBreakForce = force;
+    }
+};
+
+// Runs a function in every FixedUpdate, before the physics step.
+class EachStep : public Behaviour {
+public:
+    std::function<void()> fn;
+    void FixedUpdate() override {
+        if (fn) fn();
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+public:
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Frame(kStep);
+    }
+    GameObject* Make(const std::string& name, const Vector3& position) {
+        GameObject* g = world.CreateGameObject(name);
+        g->transform()->SetPosition(position);
+        return g;
+    }
+    Rigidbody* Body(GameObject* g, bool gravity = true) {
+        auto* rb = g->AddComponent<Rigidbody>();
+        rb->useGravity = gravity;
+        return rb;
+    }
+    BoxCollider* Box(GameObject* g, const Vector3& size) {
+        auto* c = g->AddComponent<BoxCollider>();
+        c->size = size;
+        return c;
+    }
+    void OnEachStep(std::function<void()> fn) { Make("driver", Vec3::zero)->AddComponent<EachStep>()->fn = std::move(fn); }
+
+    World world;
+};
+
+}  // namespace
+
+TEST_F(PhysicsTest, BoxFallsAndRestsOnMeshFloorAndFollowsTheMeshWhenItChanges) {
+    MeshPtr plane = MakePlaneMesh(20, 20);
+    Make("Floor", Vec3::zero)->AddComponent<MeshCollider>()->SetSharedMesh(plane);
+    GameObject* box = Make("Box", {4, 3, -2});
+    Rigidbody* rb = Body(box);
+    Box(box, Vec3::one);
+
+    Frames(150);
+    EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.03f);
+    EXPECT_LT(Vec3::Magnitude(rb->velocity()), 0.05f);
+    // Bullet's box-against-triangle contacts give the landing a small sideways
+    // kick; the box still ends flat on its face, near where it fell.
+    EXPECT_GT(Vec3::Dot(box->transform()->up(), Vec3::up), 0.9995f);
+    EXPECT_LT(Vec3::Distance(box->transform()->position(), {4, 0.5f, -2}), 0.6f);
+    EXPECT_TRUE(rb->IsSleeping() || Vec3::Magnitude(rb->angularVelocity()) < 0.05f);
+
+    // Lowering the floor's vertices replaces the shape; the box wakes and follows.
+    std::vector<Vector3> lowered = plane->vertices();
+    for (auto& v : lowered) v.y -= 1.0f;
+    plane->SetVertices(lowered);
+    Frames(100);
+    EXPECT_NEAR(box->transform()->position().y, -0.5f, 0.03f);
+}
+
+TEST_F(PhysicsTest, EachFreezeFlagHoldsItsAxis) {
+    using RC = RigidbodyConstraints;
+    struct Case {
+        RC constraints;
+        bool linear[3];
+        bool angular[3];
+    };
+    const Case cases[] = {
+        {RC::FreezePositionX, {true, false, false}, {false, false, false}},
+        {RC::FreezePositionY, {false, true, false}, {false, false, false}},
+        {RC::FreezePositionZ, {false, false, true}, {false, false, false}},
+        {RC::FreezeRotationX, {false, false, false}, {true, false, false}},
+        {RC::FreezeRotationY, {false, false, false}, {false, true, false}},
+        {RC::FreezeRotationZ, {false, false, false}, {false, false, true}},
+        {RC::FreezePositionX | RC::FreezeRotationZ, {true, false, false}, {false, false, true}},
+        {RC::FreezeAll, {true, true, true}, {true, true, true}},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.constraints));
+        GameObject* g = Make("Ball", {x, 0, 0});
+        x += 100;
+        Rigidbody* rb = Body(g, false);
+        g->AddComponent<SphereCollider>();
+        rb->constraints = c.constraints;
+        Frames(1);
+        const Vector3 start = rb->position();
+        rb->SetVelocity({1, 2, 3});
+        rb->SetAngularVelocity({1, 2, 3});
+        rb->AddForce({5, 5, 5}, ForceMode::Impulse);
+        Frames(20);
+        const Vector3 moved = rb->position() - start;
+        const Vector3 w = rb->angularVelocity();
+        for (int axis = 0; axis < 3; ++axis) {
+            if (c.linear[axis])
+                EXPECT_NEAR(moved[axis], 0.0f, 1e-5f) << "axis " << axis;
+            else
+                EXPECT_GT(std::fabs(moved[axis]), 0.1f) << "axis " << axis;
+            if (c.angular[axis])
+                EXPECT_NEAR(w[axis], 0.0f, 1e-5f) << "axis " << axis;
+            else
+                EXPECT_GT(std::fabs(w[axis]), 0.1f) << "axis " << axis;
+        }
+    }
+}
+
+TEST_F(PhysicsTest, ConfigurableJointFreeOnlyAlongZSlidesAlongZAndNothingElse) {
+    GameObject* g = Make("Cart", {1, 2, 3});
+    g->transform()->SetRotation(Quat::Euler(0, 30, 0));
+    Rigidbody* rb = Body(g);
+    Box(g, {1, 1, 2});
+    auto* joint = g->AddComponent<ConfigurableJoint>();
+    joint->xMotion = joint->yMotion = ConfigurableJointMotion::Locked;
+    joint->angularXMotion = joint->angularYMotion = joint->angularZMotion = ConfigurableJointMotion::Locked;
+    joint->zMotion = ConfigurableJointMotion::Free;
+    OnEachStep([&] {
+        rb->AddForce({30, 20, 10});
+        rb->AddTorque({5, 5, 5});
+    });
+
+    Frames(50);
+    const Vector3 along = Quat::Euler(0, 30, 0) * Vec3::forward;
+    const Vector3 offset = rb->position() - Vector3(1, 2, 3);
+    const float slid = Vec3::Dot(offset, along);
+    EXPECT_GT(slid, 1.0f);
+    EXPECT_LT(Vec3::Magnitude(offset - along * slid), 0.01f);
+    EXPECT_LT(Quat::Angle(rb->rotation(), Quat::Euler(0, 30, 0)), 0.5f);
+}
+
+TEST_F(PhysicsTest, LimitedAxisStopsAtItsLimit) {
+    for (float push : {20.0f, -20.0f}) {
+        SCOPED_TRACE(push);
+        GameObject* g = Make("Cart", {push * 10, 0, 0});
+        Rigidbody* rb = Body(g, false);
+        Box(g, Vec3::one);
+        auto* joint = g->AddComponent<ConfigurableJoint>();
+        joint->xMotion = joint->yMotion = ConfigurableJointMotion::Locked;
+        joint->angularXMotion = joint->angularYMotion = joint->angularZMotion = ConfigurableJointMotion::Locked;
+        joint->zMotion = ConfigurableJointMotion::Limited;
+        joint->linearLimit.limit = 0.5f;
+        auto* driver = g->AddComponent<EachStep>();
+        driver->fn = [rb, push] { rb->AddForce({0, 0, push}); };
+        Frames(100);
+        EXPECT_NEAR(rb->position().z, push > 0 ? 0.5f : -0.5f, 0.02f);
+        EXPECT_LT(std::fabs(rb->velocity().z), 0.05f);
+        driver->SetEnabled(false);
+    }
+}
+
+TEST_F(PhysicsTest, FixedJointHoldsBelowItsBreakForceAndBreaksAboveOnce) {
+    struct Case {
+        float pull;
+        bool breaks;
+    };
+    float y = 0;
+    for (Case c : {Case{5, false}, Case{50, true}}) {
+        SCOPED_TRACE(c.pull);
+        GameObject* g = Make("Held", {0, y, 0});
+        y += 10;
+        Rigidbody* rb = Body(g, false);
+        Box(g, Vec3::one);
+        auto* listener = g->AddComponent<Listener>();
+        auto* joint = g->AddComponent<FixedJoint>();
+        joint->breakForce = 10;
+        auto* driver = g->AddComponent<EachStep>();
+        driver->fn = [rb, c] { rb->AddForce({c.pull, 0, 0}); };
+        Frames(5);
+        if (!c.breaks) {
+            EXPECT_NEAR(Vec3::Magnitude(joint->currentForce()), c.pull, 0.5f);
+        }
+        Frames(45);
+        EXPECT_EQ(listener->breaks, c.breaks ? 1 : 0);
+        EXPECT_EQ(g->GetComponent<FixedJoint>() == nullptr, c.breaks);
+        if (c.breaks) {
+            EXPECT_FLOAT_EQ(listener->lastBreakForce, 10.0f);
+        }
+        const float moved = rb->position().x;
+        if (c.breaks)
+            EXPECT_GT(moved, 1.0f);
+        else
+            EXPECT_LT(std::fabs(moved), 0.01f);
+        driver->SetEnabled(false);
+    }
+}
+
+TEST_F(PhysicsTest, TriggerEnterAndExitOncePerPassPerColliderWithNames) {
+    GameObject* station = Make("Station", {0, 0, 5});
+    Box(station, {2, 2, 2})->isTrigger = true;
+    auto* stationLog = station->AddComponent<Listener>();
+
+    GameObject* cart = Make("Cart", {0, 0, 0});
+    Rigidbody* rb = Body(cart, false);
+    cart->AddComponent<SphereCollider>()->radius = 0.4f;
+    GameObject* nose = world.CreateGameObject("Nose", cart->transform());
+    nose->transform()->SetLocalPosition({0, 0, 1});
+    nose->AddComponent<SphereCollider>()->radius = 0.2f;
+    auto* cartLog = cart->AddComponent<Listener>();
+
+    Frames(1);
+    rb->SetVelocity({0, 0, 5});
+    Frames(100);  // to z = 10, through the volume
+    rb->SetVelocity({0, 0, -5});
+    Frames(100);  // and back
+
+    const std::vector<std::string> pass = {"enter:Nose", "enter:Cart", "exit:Nose", "exit:Cart"};
+    const std::vector<std::string> back = {"enter:Cart", "enter:Nose", "exit:Cart", "exit:Nose"};
+    std::vector<std::string> expected = pass;
+    expected.insert(expected.end(), back.begin(), back.end());
+    EXPECT_EQ(stationLog->events, expected);
+    // The cart's object hears of the volume once for each of its colliders.
+    const std::vector<std::string> twice = {"enter:Station", "enter:Station", "exit:Station", "exit:Station"};
+    expected = twice;
+    expected.insert(expected.end(), twice.begin(), twice.end());
+    EXPECT_EQ(cartLog->events, expected);
+}
+
+TEST_F(PhysicsTest, IgnoredPairPassesThroughAndCollidesAgainAfterUnignore) {
+    GameObject* floor = Make("Floor", {0, -0.5f, 0});
+    BoxCollider* floorCollider = Box(floor, {10, 1, 10});
+    GameObject* ball = Make("Ball", {0, 2, 0});
+    Rigidbody* rb = Body(ball);
+    auto* ballCollider = ball->AddComponent<SphereCollider>();
+    auto* log = ball->AddComponent<Listener>();
+
+    Physics::IgnoreCollision(ballCollider, floorCollider);
+    EXPECT_TRUE(Physics::GetIgnoreCollision(floorCollider, ballCollider));
+    Frames(60);
+    EXPECT_LT(ball->transform()->position().y, -1.5f);
+    EXPECT_TRUE(log->events.empty());
+
+    Physics::IgnoreCollision(ballCollider, floorCollider, false);
+    EXPECT_FALSE(Physics::GetIgnoreCollision(ballCollider, floorCollider));
+    ball->transform()->SetPosition({0, 2, 0});
+    rb->SetVelocity(Vec3::zero);
+    Frames(100);
+    EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.03f);
+    ASSERT_EQ(log->events, std::vector<std::string>{"collide:Floor"});
+    const Collision& hit = log->collisions.front();
+    EXPECT_EQ(hit.collider, floorCollider);
+    ASSERT_FALSE(hit.contacts.empty());
+    EXPECT_GT(hit.contacts.front().normal.y, 0.9f);
+    EXPECT_NEAR(hit.contacts.front().point.y, 0.0f, 0.1f);  // within one step's penetration
+}
+
+TEST_F(PhysicsTest, ExplosionPushesAwayFadingWithDistanceAndLiftsWithTheUpwardsModifier) {
+    struct Case {
+        float radius, upwards;
+        Vector3 expected;  // velocity after an impulse of 10 on a 1 kg ball
+    };
+    // The ball's nearest point to the blast is 2.5 m away.
+    const Case cases[] = {
+        {10, 0, Vector3(7.5f, 0, 0)},
+        {10, 2, Vec3::Normalized(Vector3(2.5f, 2, 0)) * 7.5f},
+        {0, 0, Vector3(10, 0, 0)},   // no radius: no fading
+        {2, 0, Vector3(0, 0, 0)},    // out of reach
+    };
+    float z = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upwards + c.radius * 10);
+        GameObject* g = Make("Ball", {3, 0, z});
+        Rigidbody* rb = Body(g, false);
+        g->AddComponent<SphereCollider>();
+        Frames(1);
+        rb->AddExplosionForce(10, {0, 0, z}, c.radius, c.upwards, ForceMode::Impulse);
+        EXPECT_TRUE(Vec3::Approximately(rb->velocity(), c.expected, 0.05f))
+            << rb->velocity().x << " " << rb->velocity().y << " " << rb->velocity().z;
+        z += 50;
+    }
+}
+
+TEST_F(PhysicsTest, CharacterControllerStopsAtAWallAndSlidesAlongIt) {
+    Box(Make("Ground", {0, -0.5f, 0}), {20, 1, 20});
+    Box(Make("Wall", {3, 1, 0}), {1, 4, 20});
+    GameObject* walker = Make("Walker", {0, 1.05f, 0});
+    auto* cc = walker->AddComponent<CharacterController>();
+
+    CollisionFlags last = CollisionFlags::None;
+    for (int i = 0; i < 60; ++i) {
+        last = cc->Move({0.1f, -0.05f, 0.05f});
+        world.Frame(kStep);
+    }
+    const Vector3 p = walker->transform()->position();
+    EXPECT_NEAR(p.x, 2.5f - 0.5f, 0.03f);  // the wall's face minus the radius
+    EXPECT_NEAR(p.z, 3.0f, 0.05f);         // slid on along the wall
+    EXPECT_NEAR(p.y, 1.0f, 0.03f);         // standing on the ground
+    EXPECT_TRUE(HasFlag(last, CollisionFlags::Sides));
+    EXPECT_TRUE(cc->isGrounded());
+}
+
+TEST_F(PhysicsTest, RaycastFindsTheNearestHitAndAllHitsInOrder) {
+    BoxCollider* nearBox = Box(Make("Near", {0, 0, 5}), Vec3::one);
+    BoxCollider* farBox = Box(Make("Far", {0, 0, 10}), Vec3::one);
+    Box(Make("Aside", {5, 0, 7}), Vec3::one);
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, Vec3::forward, hit));
+    EXPECT_EQ(hit.collider, nearBox);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_TRUE(Vec3::Approximately(hit.normal, Vec3::back, 1e-3f));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, Vec3::forward, 4.0f));
+
+    auto all = Physics::RaycastAll({0, 0, 0}, Vec3::forward);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].collider, nearBox);
+    EXPECT_EQ(all[1].collider, farBox);
+    EXPECT_NEAR(all[1].distance, 9.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, TeleportingAGuideThroughAConnectedBodyChangeCarriesTheCartWithoutAJolt) {
+    GameObject* guideObject = Make("TrackCartGuide", Vec3::zero);
+    Rigidbody* guide = Body(guideObject);
+    GameObject* cartObject = Make("Cart", Vec3::zero);
+    Rigidbody* cart = Body(cartObject);
+    Box(cartObject, {1, 1, 2});
+
+    auto lockAll = [](ConfigurableJoint* j) {
+        j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
+        j->angularXMotion = j->angularYMotion = j->angularZMotion = ConfigurableJointMotion::Locked;
+    };
+    auto* guideJoint = guideObject->AddComponent<ConfigurableJoint>();
+    lockAll(guideJoint);
+    guideJoint->swapBodies = true;
+    auto* trackJoint = guideObject->AddComponent<ConfigurableJoint>();
+    lockAll(trackJoint);
+    trackJoint->zMotion = ConfigurableJointMotion::Free;
+    trackJoint->SetConnectedBody(cart);
+
+    // Along a gentle curve: 0.5 m/s sideways while turning 10 degrees per second.
+    int step = 0;
+    float worstSideSpeed = 0;
+    OnEachStep([&] {
+        ++step;
+        guideJoint->SetConnectedBody(cart);
+        guideObject->transform()->SetPositionAndRotation({0.01f * step, 0, 0}, Quat::Euler(0, 0.2f * step, 0));
+        guideJoint->SetConnectedBody(nullptr);
+        worstSideSpeed = std::max(worstSideSpeed, std::fabs(cart->velocity().x));
+    });
+    Frames(100);
+
+    EXPECT_TRUE(Vec3::Approximately(guide->position(), {1.0f, 0, 0}, 1e-3f));  // held where it was put
+    EXPECT_LT(Quat::Angle(guide->rotation(), Quat::Euler(0, 20, 0)), 0.1f);
+    const Vector3 offset = cart->position() - guide->position();
+    const Vector3 guideForward = guide->rotation() * Vec3::forward;
+    EXPECT_LT(Vec3::Magnitude(offset - guideForward * Vec3::Dot(offset, guideForward)), 0.02f);
+    EXPECT_LT(std::fabs(cart->position().y), 0.02f);  // gravity does not drag the pair down
+    EXPECT_LT(worstSideSpeed, 1.0f);                    // never faster than twice the guide's own speed
+}
+
+TEST_F(PhysicsTest, DestroyingObjectsFromTriggerMessagesIsSafe) {
+    GameObject* pit = Make("Pit", Vec3::zero);
+    Box(pit, {4, 4, 4})->isTrigger = true;
+    auto* log = pit->AddComponent<Listener>();
+    log->onEnter = [this](Collider* other) { world.DestroyImmediate(other->gameObject()); };
+    for (int i = 0; i < 3; ++i) {
+        GameObject* g = Make("Rock" + std::to_string(i), {float(i) * 0.5f - 0.5f, 0, 0});
+        Body(g, false);
+        g->AddComponent<SphereCollider>()->radius = 0.2f;
+    }
+    Frames(3);
+    EXPECT_EQ(log->events.size(), 3u);
+    EXPECT_EQ(world.Find("Rock0"), nullptr);
+    EXPECT_EQ(world.Find("Rock2"), nullptr);
+}
