@@ -1,4 +1,5 @@
 #include "engine/backend/WindowedRunner.h"
+#include "engine/device.h"
 #include "engine/screen.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,22 @@ TEST_F(Runner, PauseIsToldOncePerChangeAndTheClockDoesNotJumpOnReturn) {
     EXPECT_EQ(heardByWorld, (std::vector<bool>{true, false}));
 }
 
+TEST_F(Runner, WindowOutlivingItsWorldTakesTheNextOne) {
+    {
+        World first;
+        runner.PumpEvents(first);
+        EXPECT_FALSE(first.Get<Device>().recording);  // the device acts on the window now
+    }
+    World second;
+    ASSERT_TRUE(runner.PumpEvents(second));
+    ASSERT_NE(second.FindService<Renderer>(), nullptr);
+    second.Frame(1.0f / 60.0f);
+    Image frame;
+    std::string error;
+    EXPECT_TRUE(runner.ReadFrame(frame, &error)) << error;
+    runner.Close();
+}
+
 TEST_F(Runner, WorldOutlivingTheWindowStaysSafe) {
     World world;
     runner.PumpEvents(world);
@@ -149,6 +166,11 @@ TEST(Window, RealWindowDrawsPresentsAndTogglesFullScreen) {
     world.Get<Screen>().SetFullScreen(false);
     EXPECT_FALSE(runner.fullScreen());
     EXPECT_FALSE(world.Get<Screen>().fullScreen());
+    // The device service switches the same window, and the screen follows at the next pump.
+    world.Get<Device>().SetFullScreen(true);
+    ASSERT_TRUE(runner.PumpEvents(world));
+    EXPECT_TRUE(runner.fullScreen());
+    EXPECT_TRUE(world.Get<Screen>().fullScreen());
 }
 
 }  // namespace

@@ -57,7 +57,6 @@ bool Window::Open(const WindowOptions& options, std::string* error) {
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                std::max(options.width, 1), std::max(options.height, 1), flags);
     if (!window_) return Fail(error, std::string("the window cannot be created (") + SDL_GetError() + ")");
-    fullScreen_ = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 
     context_ = SDL_GL_CreateContext(window_);
     if (!context_)
@@ -93,12 +92,14 @@ void Window::Close() {
 }
 
 void Window::SetFullScreen(bool value) {
-    if (!window_ || offscreen_ || value == fullScreen_) return;
+    if (!window_ || offscreen_ || value == fullScreen()) return;
     if (SDL_SetWindowFullscreen(window_, value ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         Log::Warning("render: full screen cannot be {} ({})", value ? "entered" : "left", SDL_GetError());
-        return;
     }
-    fullScreen_ = value;
+}
+
+bool Window::fullScreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void Window::DrawableSize(int& width, int& height) const {

@@ -38,7 +38,8 @@ public:
     bool offscreen() const { return offscreen_; }
 
     void SetFullScreen(bool value);
-    bool fullScreen() const { return fullScreen_; }
+    // Read from the window: the device service may switch it directly.
+    bool fullScreen() const;
     // The size in pixels that OpenGL draws (larger than the window size on high-density screens).
     void DrawableSize(int& width, int& height) const;
     // Copies the device's frame to the window and shows it.
@@ -54,7 +55,6 @@ private:
     void* context_ = nullptr;
     std::shared_ptr<GraphicsDevice> device_;
     bool offscreen_ = false;
-    bool fullScreen_ = false;
     bool sdlStarted_ = false;
 };
 

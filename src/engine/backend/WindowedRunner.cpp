@@ -1,6 +1,7 @@
 #include "engine/backend/WindowedRunner.h"
 
 #include "engine/backend/CanvasPainter.h"
+#include "engine/device.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/screen.h"
@@ -48,6 +49,12 @@ int ToMouseButton(Uint8 button) {
     }
 }
 
+// Lives in the attached world so that the runner can tell whether that world still exists.
+class AttachToken final : public Service {
+public:
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+};
+
 }  // namespace
 
 WindowedRunner::WindowedRunner() : window_(std::make_shared<Window>()), painter_(std::make_shared<CanvasPainter>()) {}
@@ -61,9 +68,13 @@ bool WindowedRunner::Open(const WindowOptions& options, std::string* error) {
 }
 
 void WindowedRunner::Close() {
+    if (World* world = attachedWorld())
+        if (auto* device = world->FindService<Device>()) device->SetWindow(nullptr);
     window_->Close();
     attached_ = nullptr;
 }
+
+World* WindowedRunner::attachedWorld() const { return attachedAlive_.expired() ? nullptr : attached_; }
 
 Renderer& WindowedRunner::Attach(World& world) {
     Renderer* renderer = world.FindService<Renderer>();
@@ -82,7 +93,12 @@ Renderer& WindowedRunner::Attach(World& world) {
             screen.ReportFullScreen(w->fullScreen());
         }
     });
+    // The device service switches full screen on the window itself.
+    Device& device = world.Get<Device>();
+    device.SetWindow(window_->handle());
+    device.recording = false;
     attached_ = &world;
+    attachedAlive_ = world.Get<AttachToken>().alive;
     SyncScreen(world);
     return *renderer;
 }
@@ -108,7 +124,7 @@ Vector2 WindowedRunner::ToScreen(float windowX, float windowY) const {
 
 bool WindowedRunner::PumpEvents(World& world) {
     if (!window_->isOpen()) return false;
-    if (attached_ != &world || !world.FindService<Renderer>()) Attach(world);
+    if (attachedWorld() != &world || !world.FindService<Renderer>()) Attach(world);
     if (paused_) SDL_WaitEventTimeout(nullptr, 100);
     bool running = true;
     SDL_Event event;
@@ -221,13 +237,13 @@ bool WindowedRunner::Screenshot(const std::string& path, std::string* error) {
 
 void WindowedRunner::SetShowStats(bool value) {
     showStats_ = value;
-    if (attached_)
-        if (Renderer* r = attached_->FindService<Renderer>()) r->showStats = value;
+    if (World* world = attachedWorld())
+        if (Renderer* r = world->FindService<Renderer>()) r->showStats = value;
 }
 
 void WindowedRunner::SetFullScreen(bool value) {
     window_->SetFullScreen(value);
-    if (attached_) attached_->Get<Screen>().ReportFullScreen(window_->fullScreen());
+    if (World* world = attachedWorld()) world->Get<Screen>().ReportFullScreen(window_->fullScreen());
 }
 
 }  // namespace engine::backend

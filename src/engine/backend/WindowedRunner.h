@@ -1,6 +1,6 @@
 #pragma once
 // The windowed side of a run: opens the window, hooks a world up to it (the
-// Renderer, the Screen, the Input), turns SDL events into input, full screen
+// Renderer, the Screen, the Input, the Device), turns SDL events into input, full screen
 // and pause, measures frame times, shows frames and takes screenshots.
 //
 //     WindowedRunner runner;
@@ -34,8 +34,9 @@ public:
     void Close();
     bool isOpen() const { return window_->isOpen(); }
 
-    // Adds the Renderer to the world and keeps its Screen (and Input) in step
-    // with the window. PumpEvents does it on first use of a world.
+    // Adds the Renderer to the world, hands the window to its Device and keeps
+    // its Screen and Input in step with the window. PumpEvents does it on first
+    // use of a world.
     Renderer& Attach(World& world);
 
     // Handles the waiting events; false once the player closed the window.
@@ -69,10 +70,13 @@ private:
     void SyncScreen(World& world);
     // Window coordinates (y down) to screen pixels (y up) of the drawable.
     Vector2 ToScreen(float windowX, float windowY) const;
+    // The attached world, or null once it has been destroyed.
+    World* attachedWorld() const;
 
     std::shared_ptr<Window> window_;
     std::shared_ptr<class CanvasPainter> painter_;
     World* attached_ = nullptr;
+    std::weak_ptr<int> attachedAlive_;
     bool paused_ = false;
     bool restartClock_ = true;
     bool showStats_ = false;
