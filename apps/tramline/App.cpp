@@ -53,7 +53,7 @@ int RunApp(int argc, char** argv) {
     auto* secondsOpt = app.add_option("--seconds", seconds, "Headless: game seconds to run (default 10)")
                            ->check(CLI::PositiveNumber);
     app.add_option("--frames", frames, "Headless: frames to run")->check(CLI::PositiveNumber)->excludes(secondsOpt);
-    app.add_option("--dt", options.dt, "Fixed frame time in seconds (default 1/60)")
+    auto* dtOpt = app.add_option("--dt", options.dt, "Fixed frame time in seconds (default 1/60)")
         ->check(CLI::Range(0.0001, 1.0));
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the random numbers (default: from the clock)");
     app.add_option("--prefs", options.prefsPath, "Preference store file (default: $XDG_DATA_HOME/tramline/prefs.sqlite3)");
@@ -64,6 +64,17 @@ int RunApp(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     app.add_flag("--offline", options.offline, "Act as if no network were reachable");
     app.add_option("--assets", options.assets, "Assets folder (default: next to the program, else the source tree)");
+
+    std::string windowSize;
+    app.add_option("--window", windowSize, "Window size WIDTHxHEIGHT (default 1280x720)");
+    app.add_flag("--fullscreen", options.fullScreen, "Start in full screen (F11 toggles)");
+    auto* shotOpt = app.add_option("--screenshot", options.screenshot, "Write a PNG of the frame at --at SECONDS and exit");
+    app.add_option("--at", options.screenshotAt, "Game time of the --screenshot frame (default 0)")
+        ->check(CLI::NonNegativeNumber)->needs(shotOpt);
+    app.add_flag("--stats", options.stats, "Show frame time and draw counts in a corner");
+    app.add_option("--bench-frames", options.benchFrames, "Draw N frames offscreen and print frame-time statistics")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--offscreen", options.offscreen, "Draw without showing a window");
 
     bool listComponents = false;
     app.add_flag("--list-components", listComponents, "Print the component types that scene files may use");
@@ -102,11 +113,31 @@ int RunApp(int argc, char** argv) {
     options.seed = seed;
     options.seedGiven = seedOpt->count() > 0;
 
-    if (!headless) {
-        std::fprintf(stderr, "tramline: the window is not built yet; use --headless\n");
+    options.fixedDt = dtOpt->count() > 0;
+    if (!windowSize.empty()) {
+        int w = 0, h = 0;
+        char x = 0;
+        if (std::sscanf(windowSize.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 160 || h < 120 ||
+            w > 16384 || h > 16384) {
+            std::fprintf(stderr, "tramline: --window: expected WIDTHxHEIGHT such as 1280x720, got '%s'\n",
+                         windowSize.c_str());
+            return 2;
+        }
+        options.width = w;
+        options.height = h;
+    }
+    if (headless) {
+        if (!options.screenshot.empty() || options.benchFrames > 0) {
+            std::fprintf(stderr, "tramline: --screenshot and --bench-frames draw frames; leave out --headless\n");
+            return 2;
+        }
+        return RunHeadless(options);
+    }
+    if (!options.inputFile.empty()) {
+        std::fprintf(stderr, "tramline: --input replays into headless runs only; add --headless\n");
         return 2;
     }
-    return RunHeadless(options);
+    return RunWindowed(options);
 }
 
 }  // namespace tramline

@@ -1,5 +1,9 @@
 #include "tramline/Runner.h"
 
+#include "engine/audio.h"
+#include "engine/backend/FrameBenchmark.h"
+#include "engine/backend/WindowedRunner.h"
+#include "engine/device.h"
 #include "engine/http.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
@@ -20,7 +24,7 @@ GameSession::~GameSession() {
     for (auto& s : sinks_) engine::Log::RemoveSink(s);
 }
 
-bool GameSession::Start(std::string* error) {
+bool GameSession::Start(std::string* error, const std::function<void(engine::World&)>& beforeFirstScene) {
     auto format = options_.timedLog ? engine::LogFormat::Timed : engine::LogFormat::Plain;
     auto out = std::make_shared<engine::StreamLogSink>(stdout, format);
     engine::Log::AddSink(out);
@@ -47,6 +51,7 @@ bool GameSession::Start(std::string* error) {
     auto& scenes = world_->scenes();
     if (!options_.assets.empty()) scenes.SetAssetRoot(options_.assets);
     Halvorn::Track::SetUpScenes(scenes);
+    if (beforeFirstScene) beforeFirstScene(*world_);
 
     if (!options_.inputFile.empty()) {
         std::string readError;
@@ -82,6 +87,53 @@ int RunHeadless(const RunOptions& options) {
     long frames = options.frames ? *options.frames
                                  : static_cast<long>(std::llround((options.seconds ? *options.seconds : 10.0) / options.dt));
     for (long i = 0; i < frames; ++i) world.Frame(dt);
+    return 0;
+}
+
+int RunWindowed(const RunOptions& options) {
+    engine::backend::WindowedRunner runner;
+    engine::backend::WindowOptions window;
+    window.width = options.width;
+    window.height = options.height;
+    window.fullScreen = options.fullScreen;
+    window.offscreen = options.offscreen || !options.screenshot.empty() || options.benchFrames > 0;
+    window.vsync = options.benchFrames == 0;
+    std::string error;
+    if (!runner.Open(window, &error)) {
+        std::fprintf(stderr, "tramline: %s\n", error.c_str());
+        return 1;
+    }
+    GameSession session(options);
+    // The renderer and input must be attached before the first scene awakes.
+    if (!session.Start(&error, [&](engine::World& world) {
+            runner.Attach(world);
+            if (!window.offscreen) world.Get<engine::AudioSystem>().OpenDevice();
+        })) {
+        std::fprintf(stderr, "tramline: %s\n", error.c_str());
+        return 2;
+    }
+    engine::World& world = session.world();
+    runner.SetShowStats(options.stats);
+
+    if (options.benchFrames > 0) {
+        auto timings = engine::backend::MeasureFrames(runner, world, options.benchFrames, static_cast<float>(options.dt));
+        std::printf("%s\n", engine::backend::FormatFrameTimings(timings).c_str());
+        return 0;
+    }
+    const bool shooting = !options.screenshot.empty();
+    while (runner.PumpEvents(world)) {
+        if (runner.paused()) continue;
+        world.Frame(options.fixedDt || shooting ? static_cast<float>(options.dt) : runner.NextDeltaTime());
+        if (shooting && world.clock().time + 1e-9 >= options.screenshotAt) {
+            if (!runner.Screenshot(options.screenshot, &error)) {
+                std::fprintf(stderr, "tramline: %s\n", error.c_str());
+                return 1;
+            }
+            return 0;
+        }
+        runner.Present();
+        if (world.Get<engine::Device>().quitRequested()) break;
+    }
     return 0;
 }
 

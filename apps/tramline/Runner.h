@@ -5,6 +5,7 @@
 #include "engine/world.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,15 @@ struct RunOptions {
     bool offline = false;
     std::string inputFile;      // a player's actions to replay
     std::string assets;         // empty: the default assets folder
+    // Windowed runs.
+    int width = 1280, height = 720;
+    bool fullScreen = false;
+    bool offscreen = false;     // draw without showing a window (screenshots, benchmarks)
+    bool fixedDt = false;       // --dt given: every frame advances by dt
+    std::string screenshot;     // write a PNG of the frame at `screenshotAt` and exit
+    double screenshotAt = 0;
+    bool stats = false;
+    int benchFrames = 0;        // measure this many frames and print the timings
 };
 
 // Sets up logging, the preference store and a world with the game's scenes.
@@ -34,7 +44,8 @@ public:
     explicit GameSession(RunOptions options);
     ~GameSession();
     // False with `error` set when the set-up failed (log file, first scene).
-    bool Start(std::string* error);
+    // `beforeFirstScene` plugs services in (the window's) before the first scene awakes.
+    bool Start(std::string* error, const std::function<void(engine::World&)>& beforeFirstScene = {});
     engine::World& world() { return *world_; }
     const RunOptions& options() const { return options_; }
 
@@ -46,5 +57,9 @@ private:
 
 // The headless run: exit code 0 when the time is up.
 int RunHeadless(const RunOptions& options);
+
+// The game in a window until the player closes it; 1 when no window could be
+// opened (the message points at --headless).
+int RunWindowed(const RunOptions& options);
 
 }  // namespace tramline

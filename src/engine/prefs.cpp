@@ -286,7 +286,11 @@ std::string DefaultPrefsPath() {
     return {};
 }
 
-std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path) {
+std::unique_ptr<PreferenceStore> PreferenceStore::OpenInMemory() { return OpenStore("", true); }
+
+std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path) { return OpenStore(path, false); }
+
+std::unique_ptr<PreferenceStore> PreferenceStore::OpenStore(const std::string& path, bool quietInMemory) {
     auto memoryStore = [&](sqlite3* seed = nullptr) {
         return std::unique_ptr<PreferenceStore>(new PreferenceStore(path, OpenMemory(seed).release(), true));
     };
@@ -295,6 +299,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path) 
     };
     constexpr const char* kNotSaved = "preferences will not be saved this run";
 
+    if (path.empty() && quietInMemory) return memoryStore();
     if (path.empty()) {
         Report(fmt::format("no place for the preference file (neither XDG_DATA_HOME nor HOME is set); {}", kNotSaved));
         return memoryStore();
@@ -456,7 +461,7 @@ void PlayerPrefs::Install(std::unique_ptr<PreferenceStore> store) { InstalledSto
 
 PreferenceStore& PlayerPrefs::Store() {
     auto& s = InstalledStore();
-    if (!s) s = PreferenceStore::Open("");
+    if (!s) s = PreferenceStore::OpenInMemory();
     return *s;
 }
 

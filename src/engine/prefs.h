@@ -49,6 +49,8 @@ public:
     // memory for this run. Either event is reported once, as a log error and
     // on stderr. An empty path gives an in-memory store.
     static std::unique_ptr<PreferenceStore> Open(const std::string& path);
+    // A store that lives in memory for this run, on purpose (tests, tools).
+    static std::unique_ptr<PreferenceStore> OpenInMemory();
 
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
@@ -77,6 +79,7 @@ public:
 
 private:
     PreferenceStore(std::string path, sqlite3* db, bool inMemory);
+    static std::unique_ptr<PreferenceStore> OpenStore(const std::string& path, bool quietInMemory);
     // The entry under key as the getters see it, if there is one.
     bool Read(const std::string& key, PrefEntry& entry) const;
     // Runs a prepared write whose parameters are bound; one commit.

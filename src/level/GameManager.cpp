@@ -1,13 +1,205 @@
 #include "level/GameManager.h"
 
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/serialize.h"
+#include "engine/transform.h"
+#include "engine/tween.h"
+#include "engine/world.h"
+#include "level/LevelHooks.h"
+#include "level/Timer.h"
+#include "menu/MainMenu.h"
+#include "menu/PrefKeys.h"
+#include "menu/SceneNames.h"
+#include "tram/CurrentTramSelection.h"
+#include "tram/TramHandle.h"
+#include "tram/TramModel.h"
+
 namespace Halvorn::Track {
 
-GameManager* GameManager::_instance = nullptr;
+using engine::GameObject;
+
+int GameManager::adType = 0;
+int GameManager::videoAdType = 0;
 bool GameManager::gameIsActive = false;
+bool GameManager::gameIsPause = false;
+GameManager* GameManager::_instance = nullptr;
 
 void GameManager::ResetStatics() {
-    _instance = nullptr;
+    adType = 0;
+    videoAdType = 0;
     gameIsActive = false;
+    gameIsPause = false;
+    _instance = nullptr;
 }
+
+void GameManager::Awake() {
+    gameIsPause = false;
+    _instance = this;
+    mainCamera = GameObject::FindWithTag("MainCamera");
+    SetTouchLook(false);
+    mainCamObj = GameObject::FindWithTag("mainCameraPos");
+    parkCameraObj = GameObject::FindWithTag("parkCameraPos");
+    timer = GameObject::FindWithTag("Timer");
+    _hud = GameObject::FindWithTag("HUD");
+    SetHudVisible(false);
+    StartSequence(OpeningSequence());
+    if (currentLevel == 1) {
+        if (handAnimation) handAnimation->SetActive(true);
+        firstAccelHelp = true;
+    }
+    if (adType == 0) Invoke(&GameManager::DisplayBannerAd, 0.5f);
+}
+
+void GameManager::OnEnable() { Invoke(&GameManager::ShowAdd, 1.0f); }
+
+void GameManager::OnDestroy() {
+    if (_instance == this) _instance = nullptr;
+}
+
+engine::Sequence GameManager::OpeningSequence() {
+    co_await engine::Wait(stationCharactersInTime);
+    SetHandle(false);
+    SetDoors(false);
+    co_await engine::Wait(2.0f);
+    MoveCameraTo(mainCamObj, 3.0f);
+    co_await engine::Wait(3.0f);
+    StartGame();
+}
+
+void GameManager::StartGame() {
+    SetHudVisible(true);
+    SetTouchLook(true);
+    if (timer)
+        if (auto* t = timer->GetComponent<Timer>()) t->StartTime();
+    gameIsActive = true;
+}
+
+void GameManager::ReachedStation() {
+    gameIsActive = false;
+    SetHudVisible(false);
+    SetTouchLook(false);
+    MoveCameraTo(parkCameraObj, 3.0f);
+    Invoke(&GameManager::StationComplete, 4.0f);
+    SetHandle(true);
+    SetDoors(true);
+}
+
+void GameManager::StationComplete() {
+    if (middleStop1) middleStop1->SetActive(false);
+    SetHandle(false);
+    SetDoors(false);
+    MoveCameraTo(mainCamObj, 1.5f);
+    Invoke(&GameManager::EnableControls, 2.0f);
+}
+
+void GameManager::EnableControls() {
+    gameIsActive = true;
+    SetHudVisible(true);
+    SetTouchLook(true);
+}
+
+void GameManager::CartParked() {
+    gameIsActive = false;
+    SetHudVisible(false);
+    SetTouchLook(false);
+    MoveCameraTo(parkCameraObj, 3.0f);
+    Invoke(&GameManager::LevelComplete, 1.2f);
+}
+
+void GameManager::LevelComplete() {
+    if (isLevelFailed) {
+        engine::Log::Info("levelfailed");
+        LevelFailed();
+        return;
+    }
+    Progress::UnlockAfterCompleting(MainMenu::selectedLevel);
+    MainMenu::fromLevelComplete = true;
+    world().scenes().LoadScene(SceneNames::Menu);
+    engine::Log::Info("levelcomplete");
+}
+
+void GameManager::LevelFailed() { RunLevelFailedRoutine(); }
+
+void RunLevelFailedRoutine() {
+    MainMenu::fromLevelComplete = false;
+    MainMenu::fromLevelFailed = true;
+    engine::Log::Info("+++failed");
+    GameManager::gameIsActive = false;
+    if (GameManager* gm = GameManager::_instance) {
+        gm->SetHudVisible(false);
+        gm->SetTouchLook(false);
+    }
+    engine::World::Current()->scenes().LoadScene(SceneNames::Menu);
+}
+
+void GameManager::ShowAdd() {
+    engine::Log::Info("######Request ad in game");
+    LevelHooks::RunInGameAdActions(MainMenu::selectedLevel);
+}
+
+void GameManager::DisplayBannerAd() { LevelHooks::ShowBanner(); }
+
+void GameManager::SetTouchLook(bool on) {
+    if (!mainCamera) return;
+    // The look-input pair lives on the camera or one of its parents.
+    for (engine::Transform* t = mainCamera->transform(); t; t = t->parent())
+        for (auto& c : t->gameObject()->components())
+            if (auto* b = dynamic_cast<engine::Behaviour*>(c.get())) {
+                std::string type = b->typeName();
+                if (type == "RotationController" || type == "InputControllerMobile") b->SetEnabled(on);
+            }
+}
+
+void GameManager::SetHudVisible(bool visible) {
+    if (_hud) _hud->SetActive(visible);
+}
+
+void GameManager::MoveCameraTo(GameObject* anchor, float seconds) {
+    if (!mainCamera || !anchor) return;
+    engine::Vector3 p = anchor->transform()->position();
+    engine::Vector3 e = anchor->transform()->eulerAngles();
+    engine::Tween::MoveTo(mainCamera, {{"x", p.x}, {"y", p.y}, {"z", p.z}, {"time", seconds}, {"easetype", "easeOutExpo"}});
+    engine::Tween::RotateTo(mainCamera, {{"x", e.x}, {"y", e.y}, {"z", e.z}, {"time", seconds}, {"easetype", "easeOutExpo"}});
+}
+
+void GameManager::SetHandle(bool open) {
+    auto* selection = world().FindObjectOfType<CurrentTramSelection>();
+    if (!selection) return;
+    GameObject* tram = selection->CurrentTram();
+    if (!tram) return;
+    if (auto* handle = tram->GetComponentInChildren<TramHandle>()) {
+        if (open)
+            handle->OpenHandle();
+        else
+            handle->CloseHandle();
+    }
+}
+
+void GameManager::SetDoors(bool open) {
+    GameObject* model = GameObject::FindWithTag("tramModel");
+    if (!model) return;
+    if (auto* m = model->GetComponent<TramModel>()) {
+        if (open)
+            m->OpenDoors();
+        else
+            m->CloseDoors();
+    }
+}
+
+namespace {
+const auto registration = engine::RegisterComponent<GameManager>("GameManager")
+                              .Field("mainCamera", &GameManager::mainCamera)
+                              .Field("_hud", &GameManager::_hud)
+                              .Field("timer", &GameManager::timer)
+                              .Field("handAnimation", &GameManager::handAnimation)
+                              .Field("handStopAnimation", &GameManager::handStopAnimation)
+                              .Field("middleStop1", &GameManager::middleStop1)
+                              .Field("trackSwitchRightAnim", &GameManager::trackSwitchRightAnim)
+                              .Field("currentLevel", &GameManager::currentLevel)
+                              .Field("stationCharactersInTime", &GameManager::stationCharactersInTime)
+                              .Field("mainCamObj", &GameManager::mainCamObj)
+                              .Field("parkCameraObj", &GameManager::parkCameraObj);
+}  // namespace
 
 }  // namespace Halvorn::Track

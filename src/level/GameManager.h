@@ -1,25 +1,67 @@
 #pragma once
-// The level controller: the single instance every level component reaches
-// through _instance, with the help-hand state the throttle clears.
+// The level controller: the opening sequence, the station stop, the end of
+// the line, completion and failure, the level-1 help hands and the level's
+// two advertising hooks. One per level scene, reached through `_instance`.
 
 #include "engine/object.h"
+#include "engine/sequence.h"
 
 namespace Halvorn::Track {
 
 class GameManager : public engine::Behaviour {
 public:
+    static int adType;        // 0 at process start: a new level shows the bottom banner
+    static int videoAdType;
+    static bool gameIsActive;  // the player is driving
+    static bool gameIsPause;   // the pause page is open
     static GameManager* _instance;
-    // True while the player is driving.
-    static bool gameIsActive;
 
-    bool firstAccelHelp = false;
-    bool firstBreakHelp = false;
+    engine::Ref<engine::GameObject> mainCamera;
+    engine::Ref<engine::GameObject> _hud;
+    engine::Ref<engine::GameObject> timer;
     engine::Ref<engine::GameObject> handAnimation;
     engine::Ref<engine::GameObject> handStopAnimation;
+    engine::Ref<engine::GameObject> middleStop1;
+    engine::Ref<engine::GameObject> trackSwitchRightAnim;
     int currentLevel = 0;
+    float stationCharactersInTime = 0.0f;
+    engine::Ref<engine::GameObject> mainCamObj;
+    engine::Ref<engine::GameObject> parkCameraObj;
+    bool firstAccelHelp = false;
+    bool firstBreakHelp = false;
+    bool firstSwitchHelp = false;
+    bool isLevelFailed = false;
 
-    // Back to the values of a fresh process (tests, a new world).
+    void Awake() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+
+    void StartGame();
+    void ReachedStation();
+    void StationComplete();
+    void EnableControls();
+    void CartParked();
+    void LevelComplete();
+    void LevelFailed();
+    void ShowAdd();
+    void DisplayBannerAd();
+
+    // Touch-look: the camera's pair of look-input components, switched together.
+    void SetTouchLook(bool on);
+    void SetHudVisible(bool visible);
+
+    // Puts the process-lifetime fields back to their initial values (tests).
     static void ResetStatics();
+
+private:
+    engine::Sequence OpeningSequence();
+    void MoveCameraTo(engine::GameObject* anchor, float seconds);
+    void SetHandle(bool open);
+    void SetDoors(bool open);
 };
+
+// The level-failed routine that the level controller, the cart trigger
+// handler, the AI tram and the coupling watcher each run on `_instance`'s objects.
+void RunLevelFailedRoutine();
 
 }  // namespace Halvorn::Track

@@ -1,0 +1,156 @@
+#include "engine/proceduralart.h"
+
+#include "engine/meshbuilder.h"
+#include "engine/transform.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+GameObject* CreateShape(World& world, std::string name, MeshPtr mesh, const Color& color, Transform* parent) {
+    GameObject* g = world.CreateGameObject(std::move(name), parent);
+    g->AddComponent<MeshFilter>()->mesh = std::move(mesh);
+    g->AddComponent<MeshRenderer>()->SetMaterial(MakeMaterial(color));
+    return g;
+}
+
+}  // namespace
+
+MaterialPtr MakeMaterial(const Color& color, std::string name) {
+    auto m = std::make_shared<Material>();
+    m->name = std::move(name);
+    m->color = color;
+    m->transparent = color.a < 1.0f;
+    if (m->transparent) m->renderQueue = 3000;
+    return m;
+}
+
+GameObject* CreateGround(World& world, const Vector3& center, float size, const Color& color) {
+    GameObject* g = CreateShape(world, "Ground", MakePlaneMesh(size, size), color, nullptr);
+    g->transform()->SetPosition(center);
+    // Drawn before everything standing on it would waste a software rasteriser's
+    // time, so it goes late in the opaque queue.
+    g->GetComponent<MeshRenderer>()->material()->renderQueue = 2450;
+    return g;
+}
+
+GameObject* CreatePlatform(World& world, const Vector3& position, const Quaternion& rotation, float length,
+                           float width, float height) {
+    MeshBuilder slab;
+    slab.AddBox({0, -height * 0.5f, 0}, {width, height, length});
+    GameObject* g = CreateShape(world, "Platform", slab.Build("Platform"), Palette::concrete, nullptr);
+    g->transform()->SetPositionAndRotation(position, rotation);
+    MeshBuilder edge;
+    edge.AddBox({-width * 0.5f + 0.2f, 0.005f, 0}, {0.3f, 0.01f, length});
+    CreateShape(world, "Platform Edge", edge.Build("Platform Edge"), Palette::platformEdge, g->transform());
+    return g;
+}
+
+GameObject* CreateBuilding(World& world, const Vector3& position, const Quaternion& rotation, const Vector3& size,
+                           const Color& wall) {
+    MeshBuilder body;
+    body.AddBox({0, size.y * 0.5f, 0}, size);
+    GameObject* g = CreateShape(world, "Building", body.Build("Building"), wall, nullptr);
+    g->transform()->SetPositionAndRotation(position, rotation);
+
+    MeshBuilder roof;
+    roof.AddBox({0, size.y + 0.15f, 0}, {size.x + 0.4f, 0.3f, size.z + 0.4f});
+    CreateShape(world, "Roof", roof.Build("Roof"), Palette::roof, g->transform());
+
+    // Windows sit a hair proud of the walls so that depth tests keep them in front.
+    MeshBuilder windows;
+    const float floorHeight = 3.0f, windowWidth = 1.2f, windowHeight = 1.5f, bay = 3.0f, proud = 0.02f;
+    int floors = std::max(1, static_cast<int>((size.y - 1.0f) / floorHeight));
+    struct Side {
+        Vector3 normal, along;
+        float halfDepth, length;
+    };
+    const Side sides[4] = {{{0, 0, -1}, {1, 0, 0}, size.z * 0.5f, size.x},
+                           {{0, 0, 1}, {1, 0, 0}, size.z * 0.5f, size.x},
+                           {{-1, 0, 0}, {0, 0, 1}, size.x * 0.5f, size.z},
+                           {{1, 0, 0}, {0, 0, 1}, size.x * 0.5f, size.z}};
+    for (const Side& s : sides) {
+        int bays = static_cast<int>(s.length / bay);
+        for (int f = 0; f < floors; ++f) {
+            float y = 1.2f + static_cast<float>(f) * floorHeight;
+            for (int b = 0; b < bays; ++b) {
+                float along = (static_cast<float>(b) + 0.5f) * bay - static_cast<float>(bays) * bay * 0.5f;
+                Vector3 c = s.normal * (s.halfDepth + proud) + s.along * along + Vector3(0, y, 0);
+                Vector3 h = s.along * (windowWidth * 0.5f);
+                windows.AddQuad(c - h, c - h + Vector3(0, windowHeight, 0), c + h + Vector3(0, windowHeight, 0),
+                                c + h, s.normal);
+            }
+        }
+    }
+    if (windows.vertexCount() > 0)
+        CreateShape(world, "Windows", windows.Build("Windows"), Palette::window, g->transform());
+    return g;
+}
+
+GameObject* CreateTree(World& world, const Vector3& position, float height) {
+    MeshBuilder trunk;
+    trunk.AddCylinder(Vec3::zero, height * 0.05f, height * 0.4f, 6);
+    GameObject* g = CreateShape(world, "Tree", trunk.Build("Trunk"), Palette::bark, nullptr);
+    g->transform()->SetPosition(position);
+    MeshBuilder crown;
+    crown.AddCone({0, height * 0.3f, 0}, height * 0.3f, height * 0.45f, 8);
+    crown.AddCone({0, height * 0.55f, 0}, height * 0.22f, height * 0.45f, 8);
+    CreateShape(world, "Crown", crown.Build("Crown"), Palette::leaves, g->transform());
+    return g;
+}
+
+GameObject* CreateScenery(World& world, const std::vector<Vector3>& path, std::uint64_t seed,
+                          const SceneryOptions& options) {
+    GameObject* root = world.CreateGameObject("Scenery");
+    Random random(seed);
+    const Color walls[] = {{0.80f, 0.72f, 0.60f, 1}, {0.70f, 0.45f, 0.38f, 1}, {0.85f, 0.84f, 0.78f, 1},
+                           {0.55f, 0.60f, 0.66f, 1}, {0.78f, 0.62f, 0.42f, 1}};
+    // Objects placed so far, to keep them from standing in each other or on the path.
+    std::vector<std::pair<Vector3, float>> placed;
+    auto nearPath = [&](const Vector3& p, float radius) {
+        for (const Vector3& q : path)
+            if (Vec3::Distance({p.x, 0, p.z}, {q.x, 0, q.z}) < options.clearance + radius) return true;
+        return false;
+    };
+    auto overlaps = [&](const Vector3& p, float radius) {
+        for (auto& [q, r] : placed)
+            if (Vec3::Distance(p, q) < radius + r) return true;
+        return false;
+    };
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        Vector3 a = path[i], b = path[i + 1];
+        Vector3 dir = Vec3::Normalized(Vector3(b.x - a.x, 0, b.z - a.z));
+        if (dir == Vec3::zero) continue;
+        Vector3 side = Vec3::Cross(Vec3::up, dir);
+        float length = Vec3::Distance(a, b);
+        int count = std::max(1, static_cast<int>(length / options.spacing));
+        for (int k = 0; k < count; ++k) {
+            for (float sign : {-1.0f, 1.0f}) {
+                float t = (static_cast<float>(k) + random.Range(0.0f, 1.0f)) / static_cast<float>(count);
+                bool building = random.value() < options.buildingShare;
+                Vector3 size = building ? Vector3(random.Range(6.0f, 12.0f), random.Range(5.0f, 16.0f),
+                                                  random.Range(6.0f, 10.0f))
+                                        : Vector3(0);
+                float radius = building ? 0.5f * std::sqrt(size.x * size.x + size.z * size.z) : 2.0f;
+                float offset = options.clearance + radius + random.Range(0.0f, options.depth);
+                Vector3 p = a + (b - a) * t + side * (sign * offset);
+                p.y = a.y + (b.y - a.y) * t;
+                if (nearPath(p, radius) || overlaps(p, radius)) continue;
+                placed.emplace_back(p, radius);
+                GameObject* g;
+                if (building) {
+                    Quaternion facing = Quat::LookRotation(-side * sign);
+                    g = CreateBuilding(world, p, facing, size, walls[random.Range(0, 5)]);
+                } else {
+                    g = CreateTree(world, p, random.Range(4.5f, 8.0f));
+                }
+                g->transform()->SetParent(root->transform());
+            }
+        }
+    }
+    return root;
+}
+
+}  // namespace engine
