@@ -1,6 +1,7 @@
 #include "menu/GameScenes.h"
 
 #include "engine/scene.h"
+#include "level/LevelBuilder.h"
 #include "menu/SceneNames.h"
 
 namespace Halvorn::Track {
@@ -12,6 +13,9 @@ std::vector<std::string> SceneBuildList() {
     return list;
 }
 
-void SetUpScenes(engine::SceneManager& scenes) { scenes.SetBuildList(SceneBuildList()); }
+void SetUpScenes(engine::SceneManager& scenes) {
+    scenes.SetBuildList(SceneBuildList());
+    LevelBuilder::RegisterLevelScenes(scenes);
+}
 
 }  // namespace Halvorn::Track

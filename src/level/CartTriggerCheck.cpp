@@ -1,0 +1,220 @@
+#include "level/CartTriggerCheck.h"
+
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/serialize.h"
+#include "engine/time.h"
+#include "engine/transform.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "level/GameManager.h"
+#include "level/UiController.h"
+#include "menu/PrefKeys.h"
+#include "track/SpeedControl.h"
+#include "track/Track.h"
+#include "track/TrackCart.h"
+#include "tram/CartPhysicChanger.h"
+
+namespace Halvorn::Track {
+
+namespace {
+
+// Components of the passenger and camera subsystems are reached by their
+// registered names, so a level plays the same whether or not they exist.
+void SetEnabledByType(engine::GameObject* g, std::string_view type, bool on) {
+    if (!g) return;
+    for (auto& c : g->components())
+        if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()))
+            if (b->typeName() == type) b->SetEnabled(on);
+}
+
+std::vector<engine::Ref<engine::GameObject>> Tagged(const char* tag) {
+    std::vector<engine::Ref<engine::GameObject>> out;
+    for (engine::GameObject* g : engine::GameObject::FindGameObjectsWithTag(tag)) out.emplace_back(g);
+    return out;
+}
+
+UiController* Hud() {
+    engine::GameObject* hud = engine::GameObject::FindWithTag("HUD");
+    return hud ? hud->GetComponent<UiController>() : nullptr;
+}
+
+SpeedControl* Control() {
+    engine::GameObject* control = engine::GameObject::Find("Control");
+    return control ? control->GetComponent<SpeedControl>() : nullptr;
+}
+
+void Show(engine::GameObject* g) {
+    if (g) g->SetActive(true);
+}
+
+}  // namespace
+
+void CartTriggerCheck::Awake() {
+    Invoke(&CartTriggerCheck::SetChars, 0.1f);
+    StationDropCharacters = Tagged("StationDropCharacters");
+    stationPickCharacters = Tagged("StationPickCharacters");
+    allCarts.clear();
+    for (TrackCart* c : world().FindObjectsOfType<TrackCart>()) allCarts.emplace_back(c);
+    allJoints.clear();
+    for (engine::ConfigurableJoint* j : world().FindObjectsOfType<engine::ConfigurableJoint>()) allJoints.emplace_back(j);
+    Invoke(&CartTriggerCheck::SetCharacters, 1.0f);
+}
+
+void CartTriggerCheck::SetChars() {
+    allChars.clear();
+    for (engine::GameObject* g : world().Ordered())
+        if (g->activeInHierarchy())
+            for (auto& c : g->components())
+                if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()))
+                    if (b->typeName() == "CharactersAi") allChars.emplace_back(b);
+}
+
+void CartTriggerCheck::SetCharacters() {
+    StationDropCharacters = Tagged("StationDropCharacters");
+    stationPickCharacters = Tagged("StationPickCharacters");
+}
+
+void CartTriggerCheck::BrakeCurrentTrack() {
+    engine::GameObject* lead = engine::GameObject::Find("Cart1");
+    TrackCart* cart = lead ? lead->GetComponent<TrackCart>() : nullptr;
+    Track* piece = cart ? cart->CurrentTrack() : nullptr;
+    if (piece && piece->brakes) piece->brakes->targetSpeed = 0.0f;
+}
+
+void CartTriggerCheck::FreezeAllCarts() {
+    for (auto& c : allCarts)
+        if (c)
+            if (auto* body = c->GetComponent<engine::Rigidbody>()) body->constraints = engine::RigidbodyConstraints::FreezeAll;
+}
+
+void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
+    if (!other) return;
+    engine::GameObject* entered = other->gameObject();
+    const std::string& name = entered->name;
+    GameManager* gm = GameManager::_instance;
+
+    if (name == "brakeTrigger") {
+        if (engine::GameObject* s = engine::GameObject::Find("Verticle Slider"))
+            if (auto* slider = s->GetComponent<engine::ui::Slider>()) slider->SetEnabled(true);
+        engine::Log::Info("apply breaks");
+        if (gm) {
+            gm->firstBreakHelp = true;
+            Show(gm->handStopAnimation);
+        }
+        engine::Time::SetTimeScale(0.0f);
+        engine::Log::Info("{} triggerd", name);
+    }
+    if (name == "parkTrigger") {
+        engine::Log::Info("parked");
+        if (gm) gm->CartParked();
+        BrakeCurrentTrack();
+    }
+    if (name == "station1Trigger") {
+        engine::Log::Info("station 1 ");
+        BrakeCurrentTrack();
+        if (gm) gm->ReachedStation();
+        for (auto& g : StationDropCharacters) {
+            SetEnabledByType(g, "CharactersAi", false);
+            SetEnabledByType(g, "CharacterExit", true);
+        }
+        for (auto& g : stationPickCharacters) SetEnabledByType(g, "CharactersAi", true);
+    }
+    if (name == "station1") BrakeCurrentTrack();
+    if (name == "breakTrigger") {
+        GameManager::gameIsActive = false;
+        if (gm) {
+            gm->firstSwitchHelp = true;
+            Show(gm->trackSwitchRightAnim);
+        }
+        engine::Time::SetTimeScale(0.0f);
+    }
+    if (name == "trackSwitchChanger") {
+        if (SpeedControl* control = Control()) control->currentTrackToSwitch += 1;
+        engine::Log::Info("switched current track ");
+    }
+    if (name == "trackCrossedTrigger") {
+        if (gm) gm->isLevelFailed = true;
+        FreezeAllCarts();
+        Invoke(&CartTriggerCheck::LevelFailed, 1.0f);
+    }
+    if (name == "levelFailedTrigger") {
+        if (Progress::LevelSoundsOn())
+            if (engine::GameObject* crash = engine::GameObject::Find("crashSound"))
+                if (auto* source = crash->GetComponent<engine::AudioSource>()) source->Play();
+        if (gm) {
+            gm->isLevelFailed = true;
+            if (gm->mainCamera) SetEnabledByType(gm->mainCamera, "LookAtCam", true);
+        }
+        if (explostion) {
+            engine::GameObject* boom = world().Instantiate(*explostion, transform()->position(), transform()->rotation());
+            boom->SetActive(true);
+        }
+        FreezeAllCarts();
+    }
+    if (name == "AiBrakeTrigger") {
+        GameManager::gameIsActive = false;
+        if (UiController* hud = Hud()) Show(hud->aiPopUp);
+        engine::Time::SetTimeScale(0.0f);
+    }
+    if (name == "turningTrigger") {
+        GameManager::gameIsActive = false;
+        if (UiController* hud = Hud()) Show(hud->turningPopUp);
+        engine::Time::SetTimeScale(0.0f);
+    }
+    if (name == "takeLeftTrigger") {
+        if (UiController* hud = Hud()) Show(hud->takeLeftObj);
+        Invoke(&CartTriggerCheck::DisableTurnLeftObj, 4.0f);
+    }
+    if (name == "takeRightTrigger") {
+        if (UiController* hud = Hud()) Show(hud->TakeRightObj);
+        Invoke(&CartTriggerCheck::DisableTurnRightObj, 4.0f);
+    }
+    if (name == "canSwitch")
+        if (SpeedControl* control = Control()) control->canSwitch = true;
+    if (name == "cannotSwitch")
+        if (SpeedControl* control = Control()) control->canSwitch = false;
+    if (name == "aiTriggerCheck") {
+        // The AI tram's activation belongs to the AI trams' own component.
+        bool activated = false;
+        for (auto& c : entered->components())
+            if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()))
+                if (b->typeName() == "AiTriggerCheck") {
+                    b->SetEnabled(true);
+                    activated = true;
+                }
+        if (!activated) engine::Log::Warning("aiTriggerCheck '{}' has no AI tram to activate", name);
+    }
+    if (name == "cartPhysicChanger") {
+        if (auto* changer = entered->GetComponent<CartPhysicChanger>()) {
+            float value = static_cast<float>(changer->breakTorque);
+            for (auto& j : allJoints) {
+                if (!j) continue;
+                if (auto* first = j->GetComponent<engine::ConfigurableJoint>()) {
+                    first->breakForce = value;
+                    first->breakTorque = value;
+                }
+            }
+        }
+    }
+}
+
+void CartTriggerCheck::DisableTurnLeftObj() {
+    if (UiController* hud = Hud())
+        if (hud->takeLeftObj) hud->takeLeftObj->SetActive(false);
+}
+
+void CartTriggerCheck::DisableTurnRightObj() {
+    if (UiController* hud = Hud())
+        if (hud->TakeRightObj) hud->TakeRightObj->SetActive(false);
+}
+
+void CartTriggerCheck::LevelFailed() { RunLevelFailedRoutine(); }
+
+namespace {
+const auto registration =
+    engine::RegisterComponent<CartTriggerCheck>("CartTriggerCheck").Field("explostion", &CartTriggerCheck::explostion);
+}
+
+}  // namespace Halvorn::Track
