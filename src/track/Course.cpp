@@ -14,7 +14,7 @@ std::string FieldCodec<Course>::Read(const Json& j, Course& out, LoadContext& ct
         if (key == "speedSlider") e = FieldCodec<Ref<ui::Slider>>::Read(item, out.speedSlider, ctx);
         else if (key == "track") e = FieldCodec<Ref<Halvorn::Track::Track>>::Read(item, out.track, ctx);
         else if (key == "lastSliderValue") e = FieldCodec<float>::Read(item, out.lastSliderValue, ctx);
-        else e = "unknown key '" + key + "'";
+        else return "unknown key '" + key + "'";
         if (!e.empty()) return key + ": " + e;
     }
     return {};

@@ -109,8 +109,9 @@ void TrackCart::DestroyGuide() {
 }
 
 SimpleTransform TrackCart::UpdateTrackSlider() {
+    // The transform, not the body: a cart just placed somewhere is looked for where it was put.
     Rigidbody* body = Body();
-    const Vector3 position = body->position();
+    const Vector3 position = transform()->position();
     const Vector3 probe = position + body->velocity() * (leadFactor * Time::fixedDeltaTime());
 
     Track* piece = CurrentTrack();
@@ -227,7 +228,7 @@ void TrackCart::UpdateEndStop(const SimpleTransform& tangent, float forwardness)
         DestroyJoint(endJoint);
         return;
     }
-    const Vector3 position = Body()->position();
+    const Vector3 position = transform()->position();
     const float reach = 2 * clearingDistance;
     // The stop is placed along the piece, whichever way the cart sits on it.
     const SimpleTransform along = cartReversed ? tangent.AboutFaced() : tangent;
