@@ -49,7 +49,11 @@ int RunApp(int argc, char** argv) {
     std::uint64_t seed = 0;
 
     app.add_flag("--headless", headless, "Run the frame loop without a window");
-    app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the list)");
+    auto* sceneOpt = app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the list)");
+    app.add_option("--level", options.level, "Start level N as its level button would")
+        ->check(CLI::Range(1, 15))->excludes(sceneOpt);
+    app.add_flag("--autopilot", options.autopilot,
+                 "Headless: play the level from what the HUD shows; exit 0 when completed, 1 when failed");
     auto* secondsOpt = app.add_option("--seconds", seconds, "Headless: game seconds to run (default 10)")
                            ->check(CLI::PositiveNumber);
     app.add_option("--frames", frames, "Headless: frames to run")->check(CLI::PositiveNumber)->excludes(secondsOpt);
@@ -126,6 +130,10 @@ int RunApp(int argc, char** argv) {
         options.width = w;
         options.height = h;
     }
+    if (options.autopilot && options.level == 0) {
+        std::fprintf(stderr, "tramline: --autopilot needs --level N\n");
+        return 2;
+    }
     if (headless) {
         if (!options.screenshot.empty() || options.benchFrames > 0) {
             std::fprintf(stderr, "tramline: --screenshot and --bench-frames draw frames; leave out --headless\n");
@@ -133,8 +141,10 @@ int RunApp(int argc, char** argv) {
         }
         return RunHeadless(options);
     }
-    if (!options.inputFile.empty()) {
-        std::fprintf(stderr, "tramline: --input replays into headless runs only; add --headless\n");
+    // The menus are not built yet: a window opens the first level directly.
+    if (options.scene.empty() && options.level == 0) options.level = 1;
+    if (!options.inputFile.empty() || options.autopilot) {
+        std::fprintf(stderr, "tramline: --input and --autopilot play headless runs only; add --headless\n");
         return 2;
     }
     return RunWindowed(options);

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/serialize.h"
+#include "menu/GameScenes.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 
@@ -190,6 +191,7 @@ int InspectLevel(const std::vector<std::string>& args, std::FILE* out, std::FILE
     const std::string& scene = args[1];
     LogToStream log(out);
     engine::World world;
+    Halvorn::Track::SetUpScenes(world.scenes());
     std::error_code ec;
     bool isFile = scene.ends_with(".json") || std::filesystem::is_regular_file(scene, ec);
     if (isFile) {

@@ -9,7 +9,10 @@
 #include "engine/scene.h"
 #include "menu/GameScenes.h"
 #include "engine/serialize.h"
+#include "tramline/Autopilot.h"
 #include "tramline/InputReplay.h"
+#include "menu/MainMenu.h"
+#include "menu/SceneNames.h"
 
 #include <chrono>
 #include <cmath>
@@ -63,6 +66,14 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
         world_->AddService<InputReplay>(ParseInputScript(*text));
     }
 
+    if (options_.level > 0) {
+        // What the level button does: record the level, then open it.
+        Halvorn::Track::MainMenu::selectedLevel = options_.level;
+        Halvorn::Track::Loading::nextlevel = Halvorn::Track::SceneNames::Level(options_.level);
+        options_.scene = Halvorn::Track::Loading::nextlevel;
+    }
+    if (options_.autopilot) world_->AddService<Autopilot>();
+
     std::string first = options_.scene.empty() ? scenes.buildList().front() : options_.scene;
     if (!scenes.HasScene(first)) {
         *error = "no scene named '" + first + "'";
@@ -84,6 +95,18 @@ int RunHeadless(const RunOptions& options) {
     }
     engine::World& world = session.world();
     const float dt = static_cast<float>(options.dt);
+    if (options.autopilot) {
+        // Bounded: a level that neither completes nor fails within an hour of
+        // frames is reported as failed.
+        auto* pilot = world.FindService<Autopilot>();
+        const double limit = options.seconds ? *options.seconds : 3600.0;
+        while (!pilot->result() && world.clock().unscaledTime < limit) world.Frame(dt);
+        if (!pilot->result()) {
+            engine::Log::Error("autopilot: the level did not end within {} s", limit);
+            return 1;
+        }
+        return *pilot->result() ? 0 : 1;
+    }
     long frames = options.frames ? *options.frames
                                  : static_cast<long>(std::llround((options.seconds ? *options.seconds : 10.0) / options.dt));
     for (long i = 0; i < frames; ++i) world.Frame(dt);

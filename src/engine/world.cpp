@@ -180,7 +180,7 @@ void World::Destroy(Object* object, float delay) {
         Log::Error("a Transform cannot be destroyed; destroy its GameObject instead");
         return;
     }
-    destroyQueue_.push_back(object);
+    destroyQueue_.emplace_back(object);
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -266,9 +266,9 @@ void World::ProcessDestroyQueue() {
         }
     }
     // OnDestroy may destroy more; keep going until the queue is empty.
+    // An entry may have gone already (destroyed at once, or with its object).
     while (!destroyQueue_.empty()) {
-        std::vector<Ref<Object>> batch;
-        for (Object* o : destroyQueue_) batch.emplace_back(o);
+        std::vector<Ref<Object>> batch = std::move(destroyQueue_);
         destroyQueue_.clear();
         for (auto& ref : batch)
             if (Object* o = ref.get()) DestroyImmediate(o);

@@ -156,7 +156,7 @@ private:
     std::vector<std::unique_ptr<Invocation>> invocations_;
     std::vector<std::unique_ptr<RunningSequence>> sequences_;
     std::vector<std::pair<double, Ref<Object>>> delayedDestroys_;
-    std::vector<Object*> destroyQueue_;
+    std::vector<Ref<Object>> destroyQueue_;
     std::uint64_t nextSequenceId_ = 1;
     std::uint64_t invocationSerial_ = 0;
     long physicsSteps_ = 0;

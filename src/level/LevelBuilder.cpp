@@ -446,8 +446,9 @@ private:
             children.push_back(group);
         }
         // Camera anchors ride with the tram: behind it for driving, beside it at the platform.
+        const float trainBack = len / 2 + (carts_ - 1) * static_cast<float>(cartLength_ + cartGap_);
         children.push_back(Json{{"name", "mainCameraPos"}, {"tag", "mainCameraPos"},
-                                {"position", V({0, 6.5f, -len / 2 - 12})}, {"euler", V({16, 0, 0})}});
+                                {"position", V({0, 7.5f, -trainBack - 11})}, {"euler", V({15, 0, 0})}});
         Vector3 platformView(side * 9.0f, 2.6f, len * 0.35f);
         children.push_back(Json{{"name", "parkCameraPos"}, {"tag", "parkCameraPos"}, {"position", V(platformView)},
                                 {"euler", V({8, side > 0 ? 242.0f : 118.0f, 0})}});
@@ -463,7 +464,9 @@ private:
         return Json::array({Json{{"name", "Open"}, {"keys", Json::array({Json{{"path", "Lever"}, {"euler", V({0, 0, 40})}, {"duration", 0.5}}})}},
                             Json{{"name", "Close"}, {"keys", Json::array({Json{{"path", "Lever"}, {"euler", V({0, 0, 0})}, {"duration", 0.5}}})}}});
     }
-    static Json HandleTransitions() { return Json{{"Open", "Open"}, {"Close", "Close"}}; }
+    static Json HandleTransitions() {
+        return Json::array({Json{{"trigger", "Open"}, {"clip", "Open"}}, Json{{"trigger", "Close"}, {"clip", "Close"}}});
+    }
 
     Json Rect(const char* name, engine::Vector2 anchor, engine::Vector2 size, engine::Vector2 pos, Json extra = Json::array(),
               long id = 0) {
@@ -493,17 +496,22 @@ private:
         if (d_.Has("slider")) slider.OnlyKeys({"max"});
         double max = slider.Number("max", 100, 50, 1000);
 
-        Json track = Rect("Fill Area", {0.5f, 0.5f}, {24, 340}, {0, 0}, Json::array({ImageOf({0.1f, 0.1f, 0.12f, 0.8f})}));
-        Json fill = Rect("Fill", {0.5f, 0.5f}, {24, 340}, {0, 0}, Json::array({ImageOf({0.95f, 0.55f, 0.1f, 1})}), fillId);
-        Json knob = Rect("Handle", {0.5f, 0.5f}, {70, 34}, {0, 0}, Json::array({ImageOf({0.92f, 0.92f, 0.9f, 1})}), handleId);
+        // The fill stretches inside its area and the handle slides inside its
+        // own, both along the slider's height.
+        Json fillArea = Rect("Fill Area", {0.5f, 0.5f}, {24, 340}, {0, 0}, Json::array({ImageOf({0.1f, 0.1f, 0.12f, 0.8f})}));
+        fillArea["children"] = Json::array(
+            {Rect("Fill", {0.5f, 0.5f}, {0, 0}, {0, 0}, Json::array({ImageOf({0.95f, 0.55f, 0.1f, 1})}), fillId)});
+        Json handleArea = Rect("Handle Slide Area", {0.5f, 0.5f}, {24, 340}, {0, 0});
+        handleArea["children"] = Json::array(
+            {Rect("Handle", {0.5f, 0.5f}, {46, 34}, {0, 0}, Json::array({ImageOf({0.92f, 0.92f, 0.9f, 1})}), handleId)});
         Json sliderObj = Rect("Verticle Slider", {1, 0}, {80, 360}, {-90, 240},
                               Json::array({Component("Slider", Json{{"minValue", 0}, {"maxValue", max}, {"direction", 2},
                                                                     {"fillRect", Ref(CompId(fillId, 0))}, {"handleRect", Ref(CompId(handleId, 0))}})}),
                               sliderId_);
-        sliderObj["children"] = Json::array({track, fill, knob});
+        sliderObj["children"] = Json::array({fillArea, handleArea});
         Json timer = Rect("TimerText", {0.5f, 1}, {220, 64}, {0, -44}, Json::array({TextOf("--:--", 44)}), timerTextId_);
         auto hand = [&](const char* name, long id, const char* text, float y) {
-            Json h = Rect(name, {1, 0}, {300, 90}, {-300, y}, Json::array({ImageOf({1, 1, 1, 0.85f})}), id);
+            Json h = Rect(name, {1, 0}, {300, 90}, {-300, y}, Json::array({ImageOf({0.05f, 0.05f, 0.08f, 0.75f})}), id);
             h["active"] = false;
             h["children"] = Json::array({Rect("Label", {0.5f, 0.5f}, {290, 80}, {0, 0}, Json::array({TextOf(text, 26)}))});
             return h;

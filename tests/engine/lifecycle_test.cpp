@@ -209,3 +209,15 @@ TEST_F(LifecycleTest, InstantiateCopiesRegisteredFieldsAndRunsAwake) {
     EXPECT_EQ(copy->transform()->position(), Vector3(1, 2, 3));
     EXPECT_NE(copy->GetComponent<Recorder>(), r);
 }
+
+TEST_F(LifecycleTest, DestroyedThenFreedAtOnceInTheSameFrameIsSafe) {
+    Recorder* r = Make("gone");
+    Recorder* child = Make("child", r->transform());
+    world.Frame(0.01f);
+    world.Destroy(child);             // queued for the end of the frame
+    world.DestroyImmediate(r->gameObject());  // frees the child's component with it
+    log.clear();
+    world.Frame(0.01f);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(world.Find("child"), nullptr);
+}
