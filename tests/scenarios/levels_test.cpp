@@ -78,5 +78,6 @@ TEST_F(Scenario, TheSameSeedRepeatsTheRunToTheFrame) {
     RunResult a = Tramline(args);
     std::filesystem::remove(Prefs());
     RunResult b = Tramline(args);
+    EXPECT_NE(a.output.find("levelcomplete"), std::string::npos) << a.output;
     EXPECT_EQ(a.output, b.output);
 }
