@@ -53,7 +53,7 @@ int RunApp(int argc, char** argv) {
     app.add_option("--level", options.level, "Start level N as its level button would")
         ->check(CLI::Range(1, 15))->excludes(sceneOpt);
     app.add_flag("--autopilot", options.autopilot,
-                 "Headless: play the level from what the HUD shows; exit 0 when completed, 1 when failed");
+                 "Play the level from what the HUD shows (headless: exit 0 when completed, 1 when failed)");
     auto* secondsOpt = app.add_option("--seconds", seconds, "Headless: game seconds to run (default 10)")
                            ->check(CLI::PositiveNumber);
     app.add_option("--frames", frames, "Headless: frames to run")->check(CLI::PositiveNumber)->excludes(secondsOpt);
@@ -143,8 +143,8 @@ int RunApp(int argc, char** argv) {
     }
     // The menus are not built yet: a window opens the first level directly.
     if (options.scene.empty() && options.level == 0) options.level = 1;
-    if (!options.inputFile.empty() || options.autopilot) {
-        std::fprintf(stderr, "tramline: --input and --autopilot play headless runs only; add --headless\n");
+    if (!options.inputFile.empty()) {
+        std::fprintf(stderr, "tramline: --input replays into headless runs only; add --headless\n");
         return 2;
     }
     return RunWindowed(options);

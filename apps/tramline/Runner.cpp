@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace tramline {
 
@@ -119,7 +120,11 @@ int RunWindowed(const RunOptions& options) {
     window.width = options.width;
     window.height = options.height;
     window.fullScreen = options.fullScreen;
-    window.offscreen = options.offscreen || !options.screenshot.empty() || options.benchFrames > 0;
+    // Screenshots and measurements need no window on screen; without a display
+    // they draw offscreen, under a display (xvfb-run) in a real window.
+    const bool drawOnly = !options.screenshot.empty() || options.benchFrames > 0;
+    const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    window.offscreen = options.offscreen || (drawOnly && !haveDisplay);
     window.vsync = options.benchFrames == 0;
     std::string error;
     if (!runner.Open(window, &error)) {
@@ -130,7 +135,7 @@ int RunWindowed(const RunOptions& options) {
     // The renderer and input must be attached before the first scene awakes.
     if (!session.Start(&error, [&](engine::World& world) {
             runner.Attach(world);
-            if (!window.offscreen) world.Get<engine::AudioSystem>().OpenDevice();
+            if (!drawOnly) world.Get<engine::AudioSystem>().OpenDevice();
         })) {
         std::fprintf(stderr, "tramline: %s\n", error.c_str());
         return 2;
