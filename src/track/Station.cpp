@@ -1,0 +1,110 @@
+#include "track/Station.h"
+
+#include "track/Track.h"
+#include "track/TrackCart.h"
+
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/serialize.h"
+#include "engine/time.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Halvorn::Track {
+
+using engine::Sequence;
+
+void Station::Start() {
+    track = GetComponent<Track>();
+    if (!track) {
+        engine::Log::Error("Station on {} has no track piece on its object", name());
+        return;
+    }
+    // Level data may give null settings; they act as inactive ones.
+    if (!startingForce) startingForce = std::make_shared<SpeedAndForce>();
+    if (!stoppingForce) stoppingForce = std::make_shared<SpeedAndForce>();
+    StartSequence(WaitForCart());
+}
+
+void Station::Send() {
+    holdCart = false;
+    onCartLeaving.Invoke(currentCart.get());
+    StartSequence(StartTheCart());
+}
+
+bool Station::VerifyCart() {
+    TrackCart* cart = currentCart.get();
+    if (cart && cart->CurrentTrack() == track.get()) return true;
+    currentCart.Reset();
+    onCartLeft.Invoke(cart);
+    return false;
+}
+
+void Station::InstallOnPiece(SpeedAndForcePtr acceleration, SpeedAndForcePtr brakes) {
+    track->acceleration = std::move(acceleration);
+    track->brakes = std::move(brakes);
+}
+
+TrackCart* Station::FindArrivingCart() const {
+    for (const auto& cart : cartsToStop)
+        if (cart && cart->CurrentTrack() == track.get()) return cart.get();
+    return nullptr;
+}
+
+Sequence Station::WaitForCart() {
+    InstallOnPiece(std::make_shared<SpeedAndForce>(), stoppingForce);
+    while (!currentCart) {
+        if (TrackCart* cart = FindArrivingCart()) {
+            currentCart = cart;
+            holdCart = true;
+            onCartArriving.Invoke(cart);
+            StartSequence(StopTheCart());
+            co_return;
+        }
+        co_await fixedWait;
+    }
+}
+
+Sequence Station::StopTheCart() {
+    TrackCart* cart = currentCart.get();
+    engine::Ref<engine::Rigidbody> body = cart->cartRB ? cart->cartRB.get() : cart->GetComponent<engine::Rigidbody>();
+    auto stillMoving = [&] {
+        const float speed = body ? engine::Vec3::Magnitude(body->velocity()) : 0.0f;
+        return speed - speedTolerance > stoppingForce->targetSpeed;
+    };
+    while (VerifyCart() && stillMoving() && holdCart) co_await fixedWait;
+    // A cleared hold means Send took over while the cart was braking.
+    if (!holdCart) co_return;
+    if (currentCart) StartSequence(WaitForLoading());
+    else StartSequence(WaitForCart());
+}
+
+Sequence Station::WaitForLoading() {
+    onCartArrived.Invoke(currentCart.get());
+    waitStartTime = waitTime < 0 ? std::numeric_limits<float>::infinity() : engine::Time::fixedTime();
+    const float wait = std::max(waitTime, 0.0f);
+    while (VerifyCart() && engine::Time::fixedTime() - waitStartTime < wait && holdCart) co_await fixedWait;
+    if (!holdCart) co_return;
+    if (currentCart) Send();
+    else StartSequence(WaitForCart());
+}
+
+Sequence Station::StartTheCart() {
+    InstallOnPiece(startingForce, std::make_shared<SpeedAndForce>());
+    while (VerifyCart()) co_await fixedWait;
+    StartSequence(WaitForCart());
+}
+
+namespace {
+
+const auto stationRegistration = engine::RegisterComponent<Station>("Station")
+    .Field("waitTime", &Station::waitTime)
+    .Field("cartsToStop", &Station::cartsToStop)
+    .Field("startingForce", &Station::startingForce)
+    .Field("stoppingForce", &Station::stoppingForce)
+    .Field("speedTolerance", &Station::speedTolerance);
+
+}  // namespace
+
+}  // namespace Halvorn::Track
