@@ -176,15 +176,8 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
     if (name == "cannotSwitch")
         if (SpeedControl* control = Control()) control->canSwitch = false;
     if (name == "aiTriggerCheck") {
-        // The AI tram's activation belongs to the AI trams' own component.
-        bool activated = false;
-        for (auto& c : entered->components())
-            if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()))
-                if (b->typeName() == "AiTriggerCheck") {
-                    b->SetEnabled(true);
-                    activated = true;
-                }
-        if (!activated) engine::Log::Warning("aiTriggerCheck '{}' has no AI tram to activate", name);
+        // AI trams are not part of the game yet: nothing can be activated.
+        engine::Log::Warning("{}: no AI tram to activate in this level", name);
     }
     if (name == "cartPhysicChanger") {
         if (auto* changer = entered->GetComponent<CartPhysicChanger>()) {

@@ -1,0 +1,229 @@
+#include "LevelFixture.h"
+
+#include "engine/audio.h"
+#include "engine/physics.h"
+#include "engine/time.h"
+#include "engine/transform.h"
+#include "engine/ui.h"
+#include "level/CartTriggerCheck.h"
+#include "level/LevelBuilder.h"
+#include "level/UiController.h"
+#include "menu/PrefKeys.h"
+#include "track/SpeedControl.h"
+#include "track/Track.h"
+#include "track/TrackCart.h"
+#include "tram/CartPhysicChanger.h"
+
+using namespace Halvorn::Track;
+using namespace Halvorn::Track::testing;
+
+namespace {
+
+// Stand-ins registered under the passenger walkers' names: the trigger handler
+// reaches those components by name.
+class Walker : public engine::Behaviour {};
+class Exit : public engine::Behaviour {};
+const auto walkerRegistration = engine::RegisterComponent<Walker>("CharactersAi");
+const auto exitRegistration = engine::RegisterComponent<Exit>("CharacterExit");
+
+class Triggers : public LevelFixture {
+protected:
+    void SetUp() override { Load(); }
+    void Load(const std::function<void(engine::Json&)>& edit = {}) {
+        LevelFixture::SetUp();
+        auto d = engine::Json::parse(R"({"level": 2, "line": [{"straight": 60}, {"straight": 60}], "train": {"carts": 2}})");
+        std::string error;
+        auto scene = LevelBuilder::Build(d, "Triggers.json", &error);
+        ASSERT_TRUE(scene) << error;
+        if (edit) edit(*scene);
+        world.scenes().RegisterSource("Triggers", [s = *scene](std::string*) { return s; });
+        ASSERT_TRUE(world.scenes().LoadSceneNow("Triggers"));
+        handler = Find("Cart1")->GetComponent<CartTriggerCheck>();
+        gm = GameManager::_instance;
+        Run(0.1);
+    }
+    // The handler's reaction to entering a volume whose object has this name.
+    engine::GameObject* Enter(const std::string& name) {
+        engine::GameObject* g = world.CreateGameObject(name);
+        auto* box = g->AddComponent<engine::BoxCollider>();
+        box->isTrigger = true;
+        handler->OnTriggerEnter(box);
+        return g;
+    }
+    Track* CurrentPiece() { return Find("Cart1")->GetComponent<TrackCart>()->CurrentTrack(); }
+    SpeedControl* Control() { return Find("Control")->GetComponent<SpeedControl>(); }
+    engine::GameObject* Hidden(const char* name) {
+        engine::GameObject* g = world.CreateGameObject(name);
+        g->SetActive(false);
+        return g;
+    }
+    bool Frozen(const char* cart) {
+        return Find(cart)->GetComponent<engine::Rigidbody>()->constraints == engine::RigidbodyConstraints::FreezeAll;
+    }
+    CartTriggerCheck* handler = nullptr;
+    GameManager* gm = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Triggers, BrakeTriggerShowsTheBrakeHelpAndStopsTime) {
+    gm->_hud->SetActive(true);
+    auto* slider = world.FindObjectOfType<engine::ui::Slider>(true);
+    slider->SetEnabled(false);
+    Enter("brakeTrigger");
+    EXPECT_TRUE(slider->enabled()) << "re-enabled even after it was disabled";
+    EXPECT_TRUE(gm->firstBreakHelp);
+    EXPECT_TRUE(gm->handStopAnimation->activeSelf());
+    EXPECT_EQ(world.clock().timeScale, 0.0f);
+    EXPECT_TRUE(log->Contains("apply breaks"));
+    EXPECT_TRUE(log->Contains("brakeTrigger triggerd"));
+}
+
+TEST_F(Triggers, StationParkAndHoldRowsBrakeTheCurrentPiece) {
+    const struct {
+        const char* name;
+        bool station, park;
+    } rows[] = {{"station1", false, false}, {"station1Trigger", true, false}, {"parkTrigger", false, true}};
+    for (auto& r : rows) {
+        SetUp();
+        CurrentPiece()->brakes->targetSpeed = 9;
+        Enter(r.name);
+        EXPECT_EQ(CurrentPiece()->brakes->targetSpeed, 0.0f) << r.name;
+        EXPECT_EQ(gm->IsInvoking(&GameManager::StationComplete), r.station) << r.name;
+        EXPECT_EQ(gm->IsInvoking(&GameManager::LevelComplete), r.park) << r.name;
+    }
+    EXPECT_TRUE(log->Contains("parked"));
+}
+
+TEST_F(Triggers, StationMovesOnlyThePassengersTaggedOneSecondAfterTheStart) {
+    SetUp();
+    auto passenger = [&](const char* name, const char* tag) {
+        engine::GameObject* g = world.CreateGameObject(name);
+        g->tag = tag;
+        g->AddComponent<Walker>()->SetEnabled(tag[7] == 'D');  // riders walk, boarders wait
+        g->AddComponent<Exit>()->SetEnabled(false);
+        return g;
+    };
+    engine::GameObject* rider = passenger("rider", "StationDropCharacters");
+    engine::GameObject* boarder = passenger("boarder", "StationPickCharacters");
+    Run(1.0);  // the handler re-reads the tags 1 s after the start
+    engine::GameObject* late = passenger("late", "StationPickCharacters");
+    Enter("station1Trigger");
+    EXPECT_TRUE(log->Contains("station 1 "));
+    EXPECT_FALSE(rider->GetComponent<Walker>()->enabled());
+    EXPECT_TRUE(rider->GetComponent<Exit>()->enabled());
+    EXPECT_TRUE(boarder->GetComponent<Walker>()->enabled());
+    EXPECT_FALSE(late->GetComponent<Walker>()->enabled()) << "tagged after the handler looked";
+}
+
+TEST_F(Triggers, HelpAndWarningRowsStopTimeAndShowTheirObjects) {
+    gm->_hud->SetActive(true);  // these come while driving, with the HUD up
+    auto* hud = world.FindObjectOfType<UiController>(true);
+    hud->aiPopUp = Hidden("ai");
+    hud->turningPopUp = Hidden("turn");
+    const struct {
+        const char* name;
+        std::function<engine::GameObject*()> shown;
+    } rows[] = {{"breakTrigger", [&] { return gm->trackSwitchRightAnim.get(); }},
+                {"AiBrakeTrigger", [&] { return hud->aiPopUp.get(); }},
+                {"turningTrigger", [&] { return hud->turningPopUp.get(); }}};
+    for (auto& r : rows) {
+        world.clock().timeScale = 1.0f;
+        GameManager::gameIsActive = true;
+        r.shown()->SetActive(false);
+        Enter(r.name);
+        EXPECT_EQ(world.clock().timeScale, 0.0f) << r.name;
+        EXPECT_FALSE(GameManager::gameIsActive) << r.name;
+        EXPECT_TRUE(r.shown()->activeSelf()) << r.name;
+    }
+    EXPECT_TRUE(gm->firstSwitchHelp);
+}
+
+TEST_F(Triggers, TurnArrowsShowForFourSeconds) {
+    gm->_hud->SetActive(true);
+    auto* hud = world.FindObjectOfType<UiController>(true);
+    hud->takeLeftObj = Hidden("left");
+    hud->TakeRightObj = Hidden("right");
+    Enter("takeLeftTrigger");
+    Enter("takeRightTrigger");
+    EXPECT_TRUE(hud->takeLeftObj->activeSelf());
+    EXPECT_TRUE(hud->TakeRightObj->activeSelf());
+    EXPECT_EQ(world.clock().timeScale, 1.0f);
+    Run(3.9);
+    EXPECT_TRUE(hud->takeLeftObj->activeSelf());
+    Run(0.2);
+    EXPECT_FALSE(hud->takeLeftObj->activeSelf());
+    EXPECT_FALSE(hud->TakeRightObj->activeSelf());
+}
+
+TEST_F(Triggers, SwitchRows) {
+    int start = Control()->currentTrackToSwitch;
+    Enter("trackSwitchChanger");
+    Enter("trackSwitchChanger");
+    EXPECT_EQ(Control()->currentTrackToSwitch, start + 2);
+    EXPECT_EQ(log->Count("switched current track "), 2);
+    Enter("cannotSwitch");
+    EXPECT_FALSE(Control()->canSwitch);
+    Enter("canSwitch");
+    EXPECT_TRUE(Control()->canSwitch);
+}
+
+TEST_F(Triggers, CrossingFreezesTheTrainAndFailsOneSecondLater) {
+    Enter("trackCrossedTrigger");
+    EXPECT_TRUE(gm->isLevelFailed);
+    EXPECT_TRUE(Frozen("Cart1"));
+    EXPECT_TRUE(Frozen("Cart2"));
+    Run(0.95);
+    EXPECT_FALSE(log->Contains("+++failed"));
+    Run(0.1);
+    EXPECT_TRUE(log->Contains("+++failed"));
+    EXPECT_TRUE(MainMenu::fromLevelFailed);
+    EXPECT_EQ(world.scenes().GetActiveScene()->name, "Menu");
+}
+
+TEST_F(Triggers, CrashPlaysItsSoundOnlyWhenLevelSoundsAreOn) {
+    for (int music : {0, 1}) {
+        SetUp();
+        engine::PlayerPrefs::SetInt(PrefKeys::MusicKey, music);
+        engine::GameObject* boom = Hidden("Explosion");
+        handler->explostion = boom;
+        int before = world.Get<engine::AudioSystem>().PlayCount("crash");
+        Enter("levelFailedTrigger");
+        EXPECT_EQ(world.Get<engine::AudioSystem>().PlayCount("crash") - before, music == 0 ? 1 : 0) << music;
+        EXPECT_TRUE(gm->isLevelFailed);
+        EXPECT_TRUE(Frozen("Cart1"));
+        int copies = 0;
+        for (engine::GameObject* g : world.Ordered())
+            if (g->name == "Explosion" && g != boom && g->activeInHierarchy()) ++copies;
+        EXPECT_EQ(copies, 1) << "one explosion spawned";
+        Run(3);
+        EXPECT_FALSE(log->Contains("+++failed")) << "no end of level scheduled here";
+    }
+}
+
+TEST_F(Triggers, CouplingStrengthGoesToEveryConfigurableJoint) {
+    // The handler collects the configurable joints that the scene has when it is created.
+    Load([](engine::Json& scene) {
+        for (const char* name : {"Coupling1", "Coupling2"})
+            scene["objects"].push_back(engine::Json::parse(std::string(R"({"name": ")") + name + R"(", "components": [
+                {"type": "Rigidbody", "fields": {"useGravity": false}}, {"type": "ConfigurableJoint"}]})"));
+    });
+    engine::GameObject* zone = Enter("cartPhysicChanger");
+    zone->AddComponent<CartPhysicChanger>()->breakTorque = 777;
+    handler->OnTriggerEnter(zone->GetComponent<engine::Collider>());
+    ASSERT_EQ(handler->allJoints.size(), 2u);
+    for (auto& j : handler->allJoints) {
+        EXPECT_EQ(j->breakForce, 777.0f);
+        EXPECT_EQ(j->breakTorque, 777.0f);
+    }
+}
+
+TEST_F(Triggers, NamesMatchOnlyWithTheirExactCase) {
+    CurrentPiece()->brakes->targetSpeed = 9;
+    for (const char* name : {"BrakeTrigger", "PARKTRIGGER", "Station1Trigger", "tracksSwitchChanger", "brakeTrigger "})
+        Enter(name);
+    EXPECT_EQ(CurrentPiece()->brakes->targetSpeed, 9.0f);
+    EXPECT_EQ(world.clock().timeScale, 1.0f);
+    EXPECT_FALSE(gm->firstBreakHelp);
+    EXPECT_EQ(Control()->currentTrackToSwitch, 1);
+}
