@@ -73,8 +73,9 @@ int RunApp(int argc, char** argv) {
     app.add_option("--window", windowSize, "Window size WIDTHxHEIGHT (default 1280x720)");
     app.add_flag("--fullscreen", options.fullScreen, "Start in full screen (F11 toggles)");
     auto* shotOpt = app.add_option("--screenshot", options.screenshot, "Write a PNG of the frame at --at SECONDS and exit");
-    app.add_option("--at", options.screenshotAt, "Game time of the --screenshot frame (default 0)")
-        ->check(CLI::NonNegativeNumber)->needs(shotOpt);
+    auto* atOpt = app.add_option("--at", options.screenshotAt,
+                                 "Game time of the --screenshot frame, or where --bench-frames starts (default 0)")
+                      ->check(CLI::NonNegativeNumber);
     app.add_flag("--stats", options.stats, "Show frame time and draw counts in a corner");
     app.add_option("--bench-frames", options.benchFrames, "Draw N frames offscreen and print frame-time statistics")
         ->check(CLI::PositiveNumber);
@@ -118,6 +119,10 @@ int RunApp(int argc, char** argv) {
     options.seedGiven = seedOpt->count() > 0;
 
     options.fixedDt = dtOpt->count() > 0;
+    if (atOpt->count() > 0 && shotOpt->count() == 0 && options.benchFrames == 0) {
+        std::fprintf(stderr, "tramline: --at goes with --screenshot or --bench-frames\n");
+        return 2;
+    }
     if (!windowSize.empty()) {
         int w = 0, h = 0;
         char x = 0;

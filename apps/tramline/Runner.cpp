@@ -144,6 +144,8 @@ int RunWindowed(const RunOptions& options) {
     runner.SetShowStats(options.stats);
 
     if (options.benchFrames > 0) {
+        // Measure the view at the given game time (the driving view of a level, say).
+        while (world.clock().time + 1e-9 < options.screenshotAt) world.Frame(static_cast<float>(options.dt));
         auto timings = engine::backend::MeasureFrames(runner, world, options.benchFrames, static_cast<float>(options.dt));
         std::printf("%s\n", engine::backend::FormatFrameTimings(timings).c_str());
         return 0;
