@@ -293,32 +293,43 @@ bool Input::GetButtonUp(std::string_view name) const {
     return (v && v->GetButtonUp()) || (standard && fire1_.up);
 }
 
+namespace {
+
+// The axes and the buttons are kept alike: one registry per kind, by name.
+template <class Map, class T>
+bool RegisterNamed(Map& map, std::shared_ptr<T> item, const char* kind) {
+    if (!item) return false;
+    if (map.count(item->name())) {
+        Log::Error("There is already a virtual {} named {} registered.", kind, item->name());
+        return false;
+    }
+    std::string name = item->name();
+    map.emplace(std::move(name), std::move(item));
+    return true;
+}
+
+template <class Map>
+auto* FindNamed(const Map& map, std::string_view name) {
+    auto it = map.find(name);
+    return it == map.end() ? nullptr : it->second.get();
+}
+
+template <class Map>
+void EraseNamed(Map& map, std::string_view name) {
+    if (auto it = map.find(name); it != map.end()) map.erase(it);
+}
+
+}  // namespace
+
 std::shared_ptr<VirtualAxis> Input::CreateVirtualAxis(std::string name) {
     auto axis = std::make_shared<VirtualAxis>(std::move(name));
     return RegisterVirtualAxis(axis) ? axis : nullptr;
 }
 
-bool Input::RegisterVirtualAxis(std::shared_ptr<VirtualAxis> axis) {
-    if (!axis) return false;
-    if (axes_.count(axis->name())) {
-        Log::Error("There is already a virtual axis named {} registered.", axis->name());
-        return false;
-    }
-    std::string name = axis->name();
-    axes_.emplace(std::move(name), std::move(axis));
-    return true;
-}
-
-void Input::UnRegisterVirtualAxis(std::string_view name) {
-    if (auto it = axes_.find(name); it != axes_.end()) axes_.erase(it);
-}
-
-bool Input::AxisExists(std::string_view name) const { return axes_.find(name) != axes_.end(); }
-
-VirtualAxis* Input::VirtualAxisReference(std::string_view name) const {
-    auto it = axes_.find(name);
-    return it == axes_.end() ? nullptr : it->second.get();
-}
+bool Input::RegisterVirtualAxis(std::shared_ptr<VirtualAxis> axis) { return RegisterNamed(axes_, std::move(axis), "axis"); }
+void Input::UnRegisterVirtualAxis(std::string_view name) { EraseNamed(axes_, name); }
+bool Input::AxisExists(std::string_view name) const { return FindNamed(axes_, name) != nullptr; }
+VirtualAxis* Input::VirtualAxisReference(std::string_view name) const { return FindNamed(axes_, name); }
 
 bool Input::SetAxis(std::string_view name, float value) {
     VirtualAxis* a = VirtualAxisReference(name);
@@ -332,25 +343,10 @@ std::shared_ptr<VirtualButton> Input::CreateVirtualButton(std::string name) {
 }
 
 bool Input::RegisterVirtualButton(std::shared_ptr<VirtualButton> button) {
-    if (!button) return false;
-    if (buttons_.count(button->name())) {
-        Log::Error("There is already a virtual button named {} registered.", button->name());
-        return false;
-    }
-    std::string name = button->name();
-    buttons_.emplace(std::move(name), std::move(button));
-    return true;
+    return RegisterNamed(buttons_, std::move(button), "button");
 }
-
-void Input::UnRegisterVirtualButton(std::string_view name) {
-    if (auto it = buttons_.find(name); it != buttons_.end()) buttons_.erase(it);
-}
-
-bool Input::ButtonExists(std::string_view name) const { return buttons_.find(name) != buttons_.end(); }
-
-VirtualButton* Input::VirtualButtonReference(std::string_view name) const {
-    auto it = buttons_.find(name);
-    return it == buttons_.end() ? nullptr : it->second.get();
-}
+void Input::UnRegisterVirtualButton(std::string_view name) { EraseNamed(buttons_, name); }
+bool Input::ButtonExists(std::string_view name) const { return FindNamed(buttons_, name) != nullptr; }
+VirtualButton* Input::VirtualButtonReference(std::string_view name) const { return FindNamed(buttons_, name); }
 
 }  // namespace engine

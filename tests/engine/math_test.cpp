@@ -1,16 +1,10 @@
 #include "engine/math.h"
 
+#include "ExpectMath.h"
+
 #include <gtest/gtest.h>
 
 using namespace engine;
-
-namespace {
-void ExpectVec(const Vector3& a, const Vector3& b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-}  // namespace
 
 TEST(Math, RoundSendsHalvesToEven) {
     const struct { float in, out; } cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {0.5f, 0}, {1.5f, 2},

@@ -1,17 +1,11 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 
+#include "ExpectMath.h"
+
 #include <gtest/gtest.h>
 
 using namespace engine;
-
-namespace {
-void ExpectVec(const Vector3& a, const Vector3& b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-}  // namespace
 
 TEST(Transform, ChildPoseFollowsParent) {
     World world;
