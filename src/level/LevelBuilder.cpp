@@ -449,14 +449,16 @@ private:
         const float trainBack = len / 2 + (carts_ - 1) * static_cast<float>(cartLength_ + cartGap_);
         children.push_back(Json{{"name", "mainCameraPos"}, {"tag", "mainCameraPos"},
                                 {"position", V({0, 7.5f, -trainBack - 11})}, {"euler", V({15, 0, 0})}});
-        Vector3 platformView(side * 9.0f, 2.6f, len * 0.35f);
+        // From the platform, a little behind the doors, looking across at them.
+        Vector3 platformView(side * 9.0f, 2.6f, -len * 0.25f);
+        const float platformYaw = side > 0 ? 285.0f : 75.0f;
         children.push_back(Json{{"name", "parkCameraPos"}, {"tag", "parkCameraPos"}, {"position", V(platformView)},
-                                {"euler", V({8, side > 0 ? 242.0f : 118.0f, 0})}});
+                                {"euler", V({8, platformYaw, 0})}});
         children.push_back(Json{{"name", "driverCam"}, {"position", V({0.4f, 2.6f, len / 2 - 0.8f})},
                                 {"components", Json::array({Json{{"type", "Camera"}, {"enabled", false}, {"fields", Json{{"fieldOfView", 70}}}}})}});
         // The level camera starts on the platform view and flies to the driving view.
         children.push_back(Json{{"name", "MainCamera"}, {"tag", "MainCamera"}, {"position", V(platformView)},
-                                {"euler", V({8, side > 0 ? 242.0f : 118.0f, 0})},
+                                {"euler", V({8, platformYaw, 0})},
                                 {"components", Json::array({Component("Camera", Json{{"fieldOfView", 60}, {"farClipPlane", 800}})})}});
     }
 
