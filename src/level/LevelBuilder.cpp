@@ -301,8 +301,10 @@ private:
                 start["direction"] = 1;
                 Json stop = p.brakes;
                 stop["targetSpeed"] = 0;
+                stop["maxForce"] = StationBrakeForce(p.acceleration["targetSpeed"].get<double>(),
+                                                     p.acceleration["maxForce"].get<double>());
                 components.push_back(Component("Station", Json{{"waitTime", stationWait_},
-                                                               {"cartsToStop", Json::array({Ref(CompId(cartIds_.front(), 2))})},
+                                                               {"cartsToStop", Json::array({Ref(CompId(cartIds_.back(), 2))})},
                                                                {"startingForce", start}, {"stoppingForce", stop}}));
             }
             objects_.push_back(Json{{"id", pieceIds_[i]}, {"name", p.name}, {"position", V(p.start.position)},
@@ -357,10 +359,14 @@ private:
         Reader s = d_.At("station");
         double at = stationAt_;
         double platform = s.Number("platform", 36, 10, 200);
-        // The trigger stands half a cart in, so the lead cart is already on the
-        // station's piece when it fires.
-        EmitTrigger("station1Trigger", at + cartLength_ / 2 + 1, {8, 6, 1}, s.path() + ".at");
-        Frame mid = FrameAt(std::min(lineLength_, at + cartLength_), s.path() + ".at");
+        // The lead cart's front reaches the trigger a little before the train
+        // comes to rest, so the stop and the camera flight begin at the platform.
+        EmitTrigger("station1Trigger", at + StationStopDistance() - 3 + cartLength_ / 2, {8, 6, 1}, s.path() + ".at");
+        // The platform runs along the train where it stands, and the boarding
+        // passengers wait by the lead cart's doors.
+        const double leadStop = at + StationStopDistance();
+        const double trainMiddle = leadStop - (carts_ - 1) * (cartLength_ + cartGap_) / 2;
+        Frame mid = FrameAt(std::min(lineLength_, trainMiddle), s.path() + ".at");
         platforms_.push_back({mid.position + mid.right() * (stationSide_ * 3.0f), mid.rotation, platform});
         middleStopId_ = NewId();
         objects_.push_back(Json{{"id", middleStopId_}, {"name", "MiddleStop"},
@@ -368,11 +374,24 @@ private:
                                 {"components", Visual({0.6f, 0.6f, 0.6f}, {0.95f, 0.8f, 0.15f, 1})}});
         int boarding = s.Int("boarding", 3, 0, 20);
         for (int i = 0; i < boarding; ++i) {
-            Frame p = FrameAt(std::min(lineLength_, at + 2.0 + i * 2.5), s.path());
+            Frame p = FrameAt(std::min(lineLength_, leadStop - cartLength_ / 2 + 1.5 + i * 2.5), s.path());
             objects_.push_back(Json{{"name", "Boarding" + std::to_string(i)}, {"tag", "StationPickCharacters"},
                                     {"position", V(p.position + p.right() * (stationSide_ * 3.0f) + Vector3(0, 0.35f + 0.85f, 0))},
                                     {"components", Visual({0.5f, 1.7f, 0.4f}, {0.25f, 0.25f, 0.6f, 1})}});
         }
+    }
+
+    // The station serves the last cart: it waits until the whole train is on
+    // its piece, and when the last cart leaves, the train has left (a lead cart
+    // served and sent would leave the others braked on the piece). Its brakes
+    // are sized so that the lead cart stops this far into the piece.
+    double StationStopDistance() const { return (carts_ - 1) * (cartLength_ + cartGap_) + 5.0; }
+    // Lead cart braking while the others still drive on the piece before, then
+    // the whole train braking over the last 5 m:
+    // v^2 = 2 D1 (F - (N-1) Fd) / (N m) + 2 * 5 F / m.
+    double StationBrakeForce(double speed, double driveForce) const {
+        const double n = carts_, d1 = (carts_ - 1) * (cartLength_ + cartGap_);
+        return (speed * speed * n * cartMass_ + 2 * d1 * (n - 1) * driveForce) / (2 * d1 + 10 * n);
     }
 
     void EmitTrain() {
