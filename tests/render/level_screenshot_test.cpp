@@ -20,6 +20,9 @@ engine::Image Shot(const std::string& file, double at) {
                           ? "xvfb-run -a -s '-screen 0 1280x720x24' " + run
                           : "SDL_VIDEODRIVER=offscreen " + run;
     int status = std::system(cmd.c_str());
+    // Two test programs starting X servers at the same moment can collide on a
+    // display number; one more try settles that.
+    if (status != 0) status = std::system(cmd.c_str());
     std::string error;
     auto bytes = engine::ReadTextFile(file, &error);
     if (status != 0 || !bytes) {
