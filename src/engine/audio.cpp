@@ -287,10 +287,27 @@ AudioSystem::~AudioSystem() {
     CloseDevice();
 }
 
+namespace {
+// Whether this machine has anything to play sound on. Without a sound card or
+// a sound server, SDL's ALSA attempt fails anyway, and the ALSA library prints
+// its own errors on the way; asking first keeps the terminal quiet.
+bool SoundOutputLikelyPresent() {
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+        for (const char* socket : {"/pulse/native", "/pipewire-0"})
+            if (std::filesystem::exists(std::string(runtime) + socket, ec)) return true;
+    return false;
+}
+}  // namespace
+
 bool AudioSystem::OpenDevice() {
     if (backend_ == Backend::Mixer) return true;
     std::string why;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!SoundOutputLikelyPresent()) {
+        why = "no sound card or sound server found";
+    } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
     } else {
         subsystemStarted_ = true;
