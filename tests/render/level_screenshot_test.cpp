@@ -13,7 +13,7 @@
 namespace {
 
 engine::Image Shot(const std::string& file, double at) {
-    std::string run = std::string(TRAMLINE_BINARY) + " --level 1 --seed 1 --dt 0.015625 --window 1280x720 --screenshot " +
+    std::string run = std::string(TRAMLINE_BINARY) + " --level 1 --seed 1 --dt 0.0625 --window 1280x720 --screenshot " +
                       file + " --at " + std::to_string(at) + " --prefs " + file + ".prefs > " + file + ".log 2>&1";
     // A real X server when xvfb-run is there (scripts/setup installs it), else SDL's offscreen driver.
     std::string cmd = std::system("command -v xvfb-run > /dev/null 2>&1") == 0
