@@ -6,6 +6,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
 #include <algorithm>
@@ -28,6 +30,117 @@ int ChildIndexOf(const btCollisionObjectWrapper* w) {
         if (w->getCollisionShape()->getUserPointer()) return w->getCollisionShape()->getUserIndex();
     return 0;
 }
+
+// Box and hull against a triangle mesh. Bullet clips the box against each
+// triangle it overlaps and feeds every clipped corner into the pair's four
+// contact slots as it goes, so a box resting across two triangles may keep a
+// corner on the seam between them and lose a real one, and then tips. Here
+// the corners of all triangles are gathered first and the four that support
+// the box best (the deepest, then the widest spread) go into the manifold.
+class MeshContactAlgorithm : public btConvexConcaveCollisionAlgorithm {
+public:
+    using btConvexConcaveCollisionAlgorithm::btConvexConcaveCollisionAlgorithm;
+
+    void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                          const btDispatcherInfo& info, btManifoldResult* out) override {
+        Gather gather(w0, w1);
+        gather.m_closestPointDistanceThreshold = out->m_closestPointDistanceThreshold;
+        btConvexConcaveCollisionAlgorithm::processCollision(w0, w1, info, &gather);
+        out->setPersistentManifold(gather.getPersistentManifold());
+        if (!out->getPersistentManifold()) return;
+        for (const Found* f : Reduce(gather.found)) {
+            // The triangle the point came from, for the contact callback.
+            btTriangleShape triangle(f->corners[0], f->corners[1], f->corners[2]);
+            triangle.setMargin(f->margin);
+            const btCollisionObjectWrapper* mesh = f->onA ? out->getBody0Wrap() : out->getBody1Wrap();
+            btCollisionObjectWrapper wrap(mesh, &triangle, mesh->getCollisionObject(), mesh->getWorldTransform(),
+                                          f->part, f->index);
+            if (f->onA) {
+                out->setBody0Wrap(&wrap);
+                out->setShapeIdentifiersA(f->part, f->index);
+            } else {
+                out->setBody1Wrap(&wrap);
+                out->setShapeIdentifiersB(f->part, f->index);
+            }
+            out->addContactPoint(f->normal, f->point, f->depth);
+            if (f->onA)
+                out->setBody0Wrap(mesh);
+            else
+                out->setBody1Wrap(mesh);
+        }
+    }
+
+    template <bool Swapped>
+    struct Create : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* w0,
+                                                       const btCollisionObjectWrapper* w1) override {
+            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(MeshContactAlgorithm));
+            return new (mem) MeshContactAlgorithm(ci, w0, w1, Swapped);
+        }
+    };
+
+private:
+    struct Found {
+        btVector3 normal, point;
+        btScalar depth;
+        btVector3 corners[3];
+        btScalar margin;
+        bool onA;
+        int part, index;
+    };
+
+    struct Gather : btManifoldResult {
+        using btManifoldResult::btManifoldResult;
+        std::vector<Found> found;
+        void addContactPoint(const btVector3& normal, const btVector3& point, btScalar depth) override {
+            if (!m_manifoldPtr || depth > m_manifoldPtr->getContactBreakingThreshold()) return;
+            const bool onA = m_body0Wrap->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+            const btCollisionObjectWrapper* w = onA ? m_body0Wrap : m_body1Wrap;
+            Found f{normal, point, depth, {}, 0, onA, onA ? m_partId0 : m_partId1, onA ? m_index0 : m_index1};
+            if (w->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+                auto* t = static_cast<const btTriangleShape*>(w->getCollisionShape());
+                for (int i = 0; i < 3; ++i) f.corners[i] = t->m_vertices1[i];
+                f.margin = t->getMargin();
+            }
+            found.push_back(f);
+        }
+    };
+
+    static std::vector<const Found*> Reduce(const std::vector<Found>& found) {
+        std::vector<const Found*> keep;
+        if (found.empty()) return keep;
+        if (found.size() <= 4) {
+            for (const Found& f : found) keep.push_back(&f);
+            return keep;
+        }
+        auto best = [&](auto&& score) {
+            const Found* pick = nullptr;
+            btScalar top = -1;
+            for (const Found& f : found) {
+                if (std::find(keep.begin(), keep.end(), &f) != keep.end()) continue;
+                btScalar v = score(f.point);
+                if (v > top) top = v, pick = &f;
+            }
+            if (pick) keep.push_back(pick);
+        };
+        keep.push_back(&*std::min_element(found.begin(), found.end(),
+                                          [](const Found& a, const Found& b) { return a.depth < b.depth; }));
+        const btVector3 a = keep[0]->point;
+        best([&](const btVector3& p) { return (p - a).length2(); });
+        const btVector3 b = keep[1]->point;
+        best([&](const btVector3& p) { return (p - a).cross(p - b).length2(); });
+        const btVector3 c = keep[2]->point;
+        best([&](const btVector3& p) {
+            return std::max({(a - b).cross(c - p).length2(), (a - c).cross(b - p).length2(),
+                             (a - p).cross(b - c).length2()});
+        });
+        return keep;
+    }
+};
+
+MeshContactAlgorithm::Create<false> meshContactCreate;
+MeshContactAlgorithm::Create<true> meshContactSwappedCreate;
 
 // Bullet keeps triangle ids in the contact's indices; we keep the child
 // collider instead, which is what the events need.
@@ -207,6 +320,15 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     impl_->world.setGravity(ToBt(gravity_));
     impl_->world.getSolverInfo().m_numIterations = solverIterations;
     impl_->world.setForceUpdateAllAabbs(true);
+    // Boxes and hulls against triangles get their contacts by clipping the
+    // touching faces (all corners in one step) instead of one GJK point per
+    // step, which tips and turns a box that lands flat on a mesh; against
+    // each other they find the separating axis by SAT instead of GJK.
+    impl_->world.getDispatchInfo().m_enableSatConvex = true;
+    for (int convex : {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE}) {
+        impl_->dispatcher.registerCollisionCreateFunc(convex, TRIANGLE_MESH_SHAPE_PROXYTYPE, &meshContactCreate);
+        impl_->dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, convex, &meshContactSwappedCreate);
+    }
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -82,10 +82,12 @@ TEST_F(PhysicsTest, BoxFallsAndRestsOnMeshFloorAndFollowsTheMeshWhenItChanges) {
     Frames(150);
     EXPECT_NEAR(box->transform()->position().y, 0.5f, 0.03f);
     EXPECT_LT(Vec3::Magnitude(rb->velocity()), 0.05f);
-    // Bullet's box-against-triangle contacts give the landing a small sideways
-    // kick; the box still ends flat on its face, near where it fell.
+    // A flat landing pushes straight up on all four corners: the box rests
+    // where it fell, without turning or tipping.
     EXPECT_GT(Vec3::Dot(box->transform()->up(), Vec3::up), 0.9995f);
-    EXPECT_LT(Vec3::Distance(box->transform()->position(), {4, 0.5f, -2}), 0.6f);
+    const Vector3 rest = box->transform()->position();
+    EXPECT_LT(Vec3::Distance(Vector3(rest.x, 0, rest.z), Vector3(4, 0, -2)), 0.01f);
+    EXPECT_LT(Quat::Angle(box->transform()->rotation(), Quat::identity), 0.5f);
     EXPECT_TRUE(rb->IsSleeping() || Vec3::Magnitude(rb->angularVelocity()) < 0.05f);
 
     // Lowering the floor's vertices replaces the shape; the box wakes and follows.
@@ -94,6 +96,28 @@ TEST_F(PhysicsTest, BoxFallsAndRestsOnMeshFloorAndFollowsTheMeshWhenItChanges) {
     plane->SetVertices(lowered);
     Frames(100);
     EXPECT_NEAR(box->transform()->position().y, -0.5f, 0.03f);
+}
+
+TEST_F(PhysicsTest, BoxDroppedAcrossTheSharedEdgeOfTwoFloorTrianglesRestsWhereItFell) {
+    // The plane's two triangles meet along the diagonal x = z; each box lands
+    // on both of them at once.
+    Make("Floor", Vec3::zero)->AddComponent<MeshCollider>()->SetSharedMesh(MakePlaneMesh(20, 20));
+    const Vector3 drops[] = {{0, 3, 0}, {3, 2, 3.2f}, {-5, 4, -5.3f}};
+    std::vector<GameObject*> boxes;
+    for (const Vector3& p : drops) {
+        GameObject* box = Make("Box", p);
+        Body(box);
+        Box(box, Vec3::one);
+        boxes.push_back(box);
+    }
+    Frames(150);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Vector3 rest = boxes[i]->transform()->position();
+        EXPECT_NEAR(rest.y, 0.5f, 0.03f);
+        EXPECT_LT(Vec3::Distance(Vector3(rest.x, 0, rest.z), Vector3(drops[i].x, 0, drops[i].z)), 0.01f);
+        EXPECT_LT(Quat::Angle(boxes[i]->transform()->rotation(), Quat::identity), 0.5f);
+    }
 }
 
 TEST_F(PhysicsTest, EachFreezeFlagHoldsItsAxis) {
