@@ -28,7 +28,7 @@ struct Train {
 
     explicit Train(bool coupled) {
         const float turn = 360.0f / kPieces;
-        const float rad = turn * Mathf::Deg2Rad;
+        const float rad = turn * Scalar::Deg2Rad;
         const SimpleTransform arc({kRadius * (1 - std::cos(rad)), 0, kRadius * std::sin(rad)}, Quat::Euler(0, turn, 0));
         std::vector<Track*> loop;
         SimpleTransform at = SimpleTransform::identity;

@@ -30,7 +30,7 @@ void LevelOneWithAutopilot(benchmark::State& state) {
     QuietLog quiet;
     double simulated = 0, wall = 0;
     for (auto _ : state) {
-        engine::PlayerPrefs::Install(engine::PreferenceStore::OpenInMemory());
+        engine::Preferences::Install(engine::PreferenceStore::OpenInMemory());
         Halvorn::Track::MainMenu::ResetStatics();
         Halvorn::Track::MainMenu::selectedLevel = 1;
         engine::World world;
@@ -55,7 +55,7 @@ BENCHMARK(LevelOneWithAutopilot)->Unit(benchmark::kMillisecond)->Iterations(3);
 // One frame (1/50 s: exactly one physics step) of Level1 while the train drives.
 void LevelOneDrivingFrame(benchmark::State& state) {
     QuietLog quiet;
-    engine::PlayerPrefs::Install(engine::PreferenceStore::OpenInMemory());
+    engine::Preferences::Install(engine::PreferenceStore::OpenInMemory());
     Halvorn::Track::MainMenu::ResetStatics();
     Halvorn::Track::MainMenu::selectedLevel = 1;
     engine::World world;

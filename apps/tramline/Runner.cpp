@@ -43,7 +43,7 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
         sinks_.push_back(file);
     }
 
-    engine::PlayerPrefs::Install(engine::PreferenceStore::Open(
+    engine::Preferences::Install(engine::PreferenceStore::Open(
         options_.prefsPath.empty() ? engine::DefaultPrefsPath() : options_.prefsPath));
 
     engine::HttpService::SetOfflineByDefault(options_.offline);

@@ -140,7 +140,7 @@ void Animator::ApplyKeys() {
             state.startPosition = state.target->localPosition();
             state.startRotation = state.target->localRotation();
         }
-        const float u = key.duration > 0.0f ? Mathf::Clamp01((clipTime_ - key.time) / key.duration) : 1.0f;
+        const float u = key.duration > 0.0f ? Scalar::Clamp01((clipTime_ - key.time) / key.duration) : 1.0f;
         if (u < 1.0f) running = true;
         if (key.localPosition) state.target->SetLocalPosition(Vec3::Lerp(state.startPosition, *key.localPosition, u));
         if (key.localEulerAngles)

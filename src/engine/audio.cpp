@@ -168,7 +168,7 @@ AudioClipRef SynthesizeClip(std::string name, const ToneRecipe& recipe) {
         phase -= std::floor(phase);
         float tone = 0;
         switch (recipe.wave) {
-            case ToneRecipe::Wave::Sine: tone = std::sin(static_cast<float>(phase) * 2.0f * Mathf::PI); break;
+            case ToneRecipe::Wave::Sine: tone = std::sin(static_cast<float>(phase) * 2.0f * Scalar::PI); break;
             case ToneRecipe::Wave::Square: tone = phase < 0.5 ? 1.0f : -1.0f; break;
             case ToneRecipe::Wave::Saw: tone = static_cast<float>(phase) * 2.0f - 1.0f; break;
         }
@@ -181,7 +181,7 @@ AudioClipRef SynthesizeClip(std::string name, const ToneRecipe& recipe) {
         const float left = recipe.seconds - t;
         if (recipe.release > 0 && left < recipe.release) envelope = std::min(envelope, left / recipe.release);
         const float v = (tone * (1.0f - recipe.noise) + noise * recipe.noise) * envelope * recipe.volume;
-        samples[i] = static_cast<std::int16_t>(std::lround(Mathf::Clamp(v, -1.0f, 1.0f) * 32767.0f));
+        samples[i] = static_cast<std::int16_t>(std::lround(Scalar::Clamp(v, -1.0f, 1.0f) * 32767.0f));
     }
     return AudioClip::FromSamples(std::move(name), std::move(samples), rate, 1);
 }
@@ -237,7 +237,7 @@ public:
     }
 
 private:
-    static int ToMixer(float volume) { return static_cast<int>(std::lround(Mathf::Clamp01(volume) * MIX_MAX_VOLUME)); }
+    static int ToMixer(float volume) { return static_cast<int>(std::lround(Scalar::Clamp01(volume) * MIX_MAX_VOLUME)); }
 
     // The channel still playing this voice; -1 once the channel went to another.
     int ChannelOf(int voice) const {
@@ -386,7 +386,7 @@ void AudioSource::OnDestroy() {
     system().Unregister(this);
 }
 
-float AudioSource::EffectiveVolume(float scale) const { return mute ? 0.0f : Mathf::Clamp01(volume * scale); }
+float AudioSource::EffectiveVolume(float scale) const { return mute ? 0.0f : Scalar::Clamp01(volume * scale); }
 
 void AudioSource::Play() {
     if (!gameObject()->activeInHierarchy() || !enabled()) {

@@ -25,7 +25,7 @@ Matrix4 Camera::worldToCameraMatrix() const {
 Matrix4 Camera::projectionMatrix(float aspect) const {
     float nearPlane = std::max(nearClipPlane, 1e-4f);
     float farPlane = std::max(farClipPlane, nearPlane * 1.001f);
-    return glm::perspectiveLH_NO(fieldOfView * Mathf::Deg2Rad, std::max(aspect, 1e-4f), nearPlane, farPlane);
+    return glm::perspectiveLH_NO(fieldOfView * Scalar::Deg2Rad, std::max(aspect, 1e-4f), nearPlane, farPlane);
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world, float aspect) const {

@@ -227,8 +227,8 @@ float Input::RawKeyAxis(const KeyAxis& a) const {
 void Input::UpdateKeyAxes(float dt) {
     for (KeyAxis& a : keyAxes_) {
         float target = RawKeyAxis(a);
-        if (target != 0 && a.value != 0 && Mathf::Sign(target) != Mathf::Sign(a.value)) a.value = 0;
-        a.value = Mathf::MoveTowards(a.value, target, kKeyAxisSpeed * dt);
+        if (target != 0 && a.value != 0 && Scalar::Sign(target) != Scalar::Sign(a.value)) a.value = 0;
+        a.value = Scalar::MoveTowards(a.value, target, kKeyAxisSpeed * dt);
     }
 }
 

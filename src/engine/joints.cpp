@@ -144,10 +144,10 @@ void PhysicsWorld::SyncJoints() {
             switch (motions.angular[axis]) {
                 case ConfigurableJointMotion::Locked: s.constraint->setLimit(axis + 3, 0, 0); break;
                 case ConfigurableJointMotion::Limited: {
-                    float lo = motions.angularLow[axis] * Mathf::Deg2Rad, hi = motions.angularHigh[axis] * Mathf::Deg2Rad;
+                    float lo = motions.angularLow[axis] * Scalar::Deg2Rad, hi = motions.angularHigh[axis] * Scalar::Deg2Rad;
                     if (axis == 1) {
-                        lo = std::max(lo, -Mathf::PI / 2);
-                        hi = std::min(hi, Mathf::PI / 2);
+                        lo = std::max(lo, -Scalar::PI / 2);
+                        hi = std::min(hi, Scalar::PI / 2);
                     }
                     s.constraint->setLimit(axis + 3, std::min(lo, hi), std::max(lo, hi));
                     break;

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-namespace Mathf {
+namespace Scalar {
 
 float Round(float v) {
     // std::round sends halves away from zero; exact halves go to the even neighbour.
@@ -47,7 +47,7 @@ float SmoothStep(float from, float to, float t) {
     return to * t + from * (1.0f - t);
 }
 
-}  // namespace Mathf
+}  // namespace Scalar
 
 namespace Vec3 {
 
@@ -60,7 +60,7 @@ Vector3 Normalized(const Vector3& v) {
     return m > 1e-5f ? v / m : zero;
 }
 float Distance(const Vector3& a, const Vector3& b) { return glm::length(a - b); }
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return LerpUnclamped(a, b, Scalar::Clamp01(t)); }
 Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistance) {
     Vector3 d = target - current;
@@ -70,7 +70,7 @@ Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDist
 }
 Vector3 Project(const Vector3& v, const Vector3& onNormal) {
     float sq = SqrMagnitude(onNormal);
-    if (sq < Mathf::Epsilon) return zero;
+    if (sq < Scalar::Epsilon) return zero;
     return onNormal * (Dot(v, onNormal) / sq);
 }
 Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) { return v - Project(v, planeNormal); }
@@ -83,12 +83,12 @@ Vector3 ClampMagnitude(const Vector3& v, float maxLength) {
 float Angle(const Vector3& from, const Vector3& to) {
     float denom = std::sqrt(SqrMagnitude(from) * SqrMagnitude(to));
     if (denom < 1e-15f) return 0.0f;
-    float d = Mathf::Clamp(Dot(from, to) / denom, -1.0f, 1.0f);
-    return std::acos(d) * Mathf::Rad2Deg;
+    float d = Scalar::Clamp(Dot(from, to) / denom, -1.0f, 1.0f);
+    return std::acos(d) * Scalar::Rad2Deg;
 }
 float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis) {
     float a = Angle(from, to);
-    float s = Mathf::Sign(Dot(axis, Cross(from, to)));
+    float s = Scalar::Sign(Dot(axis, Cross(from, to)));
     return a * s;
 }
 bool Approximately(const Vector3& a, const Vector3& b, float tolerance) {
@@ -102,7 +102,7 @@ namespace Quat {
 Quaternion AngleAxis(float degrees, const Vector3& axis) {
     Vector3 n = Vec3::Normalized(axis);
     if (n == Vec3::zero) return identity;
-    return glm::angleAxis(degrees * Mathf::Deg2Rad, n);
+    return glm::angleAxis(degrees * Scalar::Deg2Rad, n);
 }
 
 Quaternion Euler(float x, float y, float z) {
@@ -122,7 +122,7 @@ Vector3 EulerAngles(const Quaternion& q) {
     // (m02, m22) = cos x (sin y, cos y). glm matrices are indexed [column][row].
     glm::mat3 m = glm::mat3_cast(Normalize(q));
     auto at = [&](int r, int c) { return m[c][r]; };
-    float sx = Mathf::Clamp(-at(1, 2), -1.0f, 1.0f);
+    float sx = Scalar::Clamp(-at(1, 2), -1.0f, 1.0f);
     float x = std::asin(sx);
     float y, z;
     if (std::fabs(sx) < 0.99999f) {
@@ -133,7 +133,7 @@ Vector3 EulerAngles(const Quaternion& q) {
         y = std::atan2(-at(2, 0), at(0, 0));
         z = 0.0f;
     }
-    return {Wrap360(x * Mathf::Rad2Deg), Wrap360(y * Mathf::Rad2Deg), Wrap360(z * Mathf::Rad2Deg)};
+    return {Wrap360(x * Scalar::Rad2Deg), Wrap360(y * Scalar::Rad2Deg), Wrap360(z * Scalar::Rad2Deg)};
 }
 
 Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
@@ -167,7 +167,7 @@ float Dot(const Quaternion& a, const Quaternion& b) { return glm::dot(a, b); }
 
 float Angle(const Quaternion& a, const Quaternion& b) {
     float d = std::min(std::fabs(Dot(a, b)), 1.0f);
-    return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * Mathf::Rad2Deg;
+    return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * Scalar::Rad2Deg;
 }
 
 Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }
@@ -188,14 +188,14 @@ Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
     float angle = std::acos(cosTheta);
     return Normalize((std::sin((1.0f - t) * angle) * a + std::sin(t * angle) * c) / std::sin(angle));
 }
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return SlerpUnclamped(a, b, Scalar::Clamp01(t)); }
 
 Quaternion LerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
     Quaternion c = Dot(a, b) < 0.0f ? -b : b;
     return Normalize(Quaternion(a.w + (c.w - a.w) * t, a.x + (c.x - a.x) * t, a.y + (c.y - a.y) * t,
                                 a.z + (c.z - a.z) * t));
 }
-Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) { return LerpUnclamped(a, b, Scalar::Clamp01(t)); }
 
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees) {
     float angle = Angle(from, to);

@@ -25,7 +25,7 @@ struct Color {
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
 };
 
-namespace Mathf {
+namespace Scalar {
 inline constexpr float PI = 3.14159265358979f;
 inline constexpr float Deg2Rad = PI / 180.0f;
 inline constexpr float Rad2Deg = 180.0f / PI;
@@ -54,7 +54,7 @@ float PingPong(float t, float length);
 float DeltaAngle(float current, float target);
 float LerpAngle(float a, float b, float t);
 float SmoothStep(float from, float to, float t);
-}  // namespace Mathf
+}  // namespace Scalar
 
 namespace Vec3 {
 inline constexpr Vector3 zero{0, 0, 0};

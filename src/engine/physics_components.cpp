@@ -238,7 +238,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     const float r = std::max(1e-4f, radius * std::max(s.x, s.z));
     btCapsuleShape capsule(r, std::max(0.0f, height * s.y - 2 * r));
     const btQuaternion rotation = ToBt(transform()->rotation());
-    const float minUp = std::cos(slopeLimit * Mathf::Deg2Rad);
+    const float minUp = std::cos(slopeLimit * Scalar::Deg2Rad);
     const btCollisionObject* self = body_ ? body_->object.get() : nullptr;
 
     struct Sweep : btCollisionWorld::ClosestConvexResultCallback {

@@ -457,9 +457,9 @@ std::unique_ptr<PreferenceStore>& InstalledStore() {
 }
 }  // namespace
 
-void PlayerPrefs::Install(std::unique_ptr<PreferenceStore> store) { InstalledStore() = std::move(store); }
+void Preferences::Install(std::unique_ptr<PreferenceStore> store) { InstalledStore() = std::move(store); }
 
-PreferenceStore& PlayerPrefs::Store() {
+PreferenceStore& Preferences::Store() {
     auto& s = InstalledStore();
     if (!s) s = PreferenceStore::OpenInMemory();
     return *s;

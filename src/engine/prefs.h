@@ -101,7 +101,7 @@ namespace engine {
 // The store the game's components read and write at the moment they need a
 // value: one per process, installed by the program at start (tests install
 // their own). Until one is installed, an in-memory store serves.
-class PlayerPrefs {
+class Preferences {
 public:
     static void Install(std::unique_ptr<PreferenceStore> store);
     static PreferenceStore& Store();

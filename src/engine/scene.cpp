@@ -36,7 +36,7 @@ SceneManager::SceneManager(World& world) : world_(world), assetRoot_(DefaultAsse
     active_->world_ = &world;
     active_->isLoaded = true;
     persistent_ = std::make_unique<Scene>();
-    persistent_->name = "DontDestroyOnLoad";
+    persistent_->name = "KeepAcrossLoads";
     persistent_->world_ = &world;
     persistent_->isLoaded = true;
 }

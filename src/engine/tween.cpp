@@ -40,7 +40,7 @@ float ElasticShift(float period) { return period / 4.0f; }
 // Out and back: a damped sine that is zero at both ends.
 float Punch01(float t) {
     if (t <= 0.0f || t >= 1.0f) return 0.0f;
-    return std::pow(2.0f, -10.0f * t) * std::sin(t * 2.0f * Mathf::PI / kElasticPeriod);
+    return std::pow(2.0f, -10.0f * t) * std::sin(t * 2.0f * Scalar::PI / kElasticPeriod);
 }
 
 struct EaseName {
@@ -89,7 +89,7 @@ std::string Lower(std::string_view s) {
 }  // namespace
 
 float Ease(EaseType type, float s, float e, float t) {
-    t = Mathf::Clamp01(t);
+    t = Scalar::Clamp01(t);
     const float c = e - s;
     switch (type) {
         case EaseType::linear: return s + c * t;
@@ -121,9 +121,9 @@ float Ease(EaseType type, float s, float e, float t) {
             if (t < 1.0f) return c / 2.0f * t * t * t * t * t + s;
             t -= 2.0f;
             return c / 2.0f * (t * t * t * t * t + 2.0f) + s;
-        case EaseType::easeInSine: return -c * std::cos(t * Mathf::PI / 2.0f) + c + s;
-        case EaseType::easeOutSine: return c * std::sin(t * Mathf::PI / 2.0f) + s;
-        case EaseType::easeInOutSine: return -c / 2.0f * (std::cos(Mathf::PI * t) - 1.0f) + s;
+        case EaseType::easeInSine: return -c * std::cos(t * Scalar::PI / 2.0f) + c + s;
+        case EaseType::easeOutSine: return c * std::sin(t * Scalar::PI / 2.0f) + s;
+        case EaseType::easeInOutSine: return -c / 2.0f * (std::cos(Scalar::PI * t) - 1.0f) + s;
         case EaseType::easeInExpo: return t == 0.0f ? s : c * std::pow(2.0f, 10.0f * (t - 1.0f)) + s;
         case EaseType::easeOutExpo: return t == 1.0f ? e : c * (1.0f - std::pow(2.0f, -10.0f * t)) + s;
         case EaseType::easeInOutExpo:
@@ -161,20 +161,20 @@ float Ease(EaseType type, float s, float e, float t) {
             if (t == 1.0f) return e;
             const float p = kElasticPeriod, shift = ElasticShift(p);
             t -= 1.0f;
-            return -(c * std::pow(2.0f, 10.0f * t) * std::sin((t - shift) * 2.0f * Mathf::PI / p)) + s;
+            return -(c * std::pow(2.0f, 10.0f * t) * std::sin((t - shift) * 2.0f * Scalar::PI / p)) + s;
         }
         case EaseType::easeOutElastic: {
             if (t == 0.0f) return s;
             if (t == 1.0f) return e;
             const float p = kElasticPeriod, shift = ElasticShift(p);
-            return c * std::pow(2.0f, -10.0f * t) * std::sin((t - shift) * 2.0f * Mathf::PI / p) + c + s;
+            return c * std::pow(2.0f, -10.0f * t) * std::sin((t - shift) * 2.0f * Scalar::PI / p) + c + s;
         }
         case EaseType::easeInOutElastic: {
             if (t == 0.0f) return s;
             if (t == 1.0f) return e;
             const float p = kElasticPeriod * 1.5f, shift = ElasticShift(p);
             t = t * 2.0f - 1.0f;
-            const float wave = std::sin((t - shift) * 2.0f * Mathf::PI / p);
+            const float wave = std::sin((t - shift) * 2.0f * Scalar::PI / p);
             if (t < 0.0f) return -0.5f * (c * std::pow(2.0f, 10.0f * t) * wave) + s;
             return c * std::pow(2.0f, -10.0f * t) * wave * 0.5f + c + s;
         }
@@ -184,7 +184,7 @@ float Ease(EaseType type, float s, float e, float t) {
             if (t < 0.5f) return BounceIn(c, t * 2.0f) * 0.5f + s;
             return BounceOut(c, t * 2.0f - 1.0f) * 0.5f + c * 0.5f + s;
         case EaseType::spring: {
-            const float k = (std::sin(t * Mathf::PI * (0.2f + 2.5f * t * t * t)) * std::pow(1.0f - t, 2.2f) + t) *
+            const float k = (std::sin(t * Scalar::PI * (0.2f + 2.5f * t * t * t)) * std::pow(1.0f - t, 2.2f) + t) *
                             (1.0f + 1.2f * (1.0f - t));
             return s + c * k;
         }
@@ -371,7 +371,7 @@ void TweenService::Begin(Running& t) {
         if (t.op == Operation::MoveBy)
             t.end[i] = t.start[i] + *t.given[i];
         else if (t.kind == TweenKind::Rotate)
-            t.end[i] = t.start[i] + Mathf::DeltaAngle(t.start[i], *t.given[i]);
+            t.end[i] = t.start[i] + Scalar::DeltaAngle(t.start[i], *t.given[i]);
         else
             t.end[i] = *t.given[i];
     }

@@ -184,7 +184,7 @@ float Canvas::scaleFactor() const {
     Vector2 screen = screenSize();
     float byWidth = std::log2(screen.x / referenceResolution.x);
     float byHeight = std::log2(screen.y / referenceResolution.y);
-    return std::exp2(Mathf::Lerp(byWidth, byHeight, Mathf::Clamp01(matchWidthOrHeight)));
+    return std::exp2(Scalar::Lerp(byWidth, byHeight, Scalar::Clamp01(matchWidthOrHeight)));
 }
 
 bool Canvas::isRootCanvas() const {
@@ -221,8 +221,8 @@ void Slider::Awake() {
 
 float Slider::ClampValue(float v) const {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
-    v = Mathf::Clamp(v, lo, hi);
-    return wholeNumbers ? Mathf::Round(v) : v;
+    v = Scalar::Clamp(v, lo, hi);
+    return wholeNumbers ? Scalar::Round(v) : v;
 }
 
 void Slider::SetValue(float v) {
@@ -238,11 +238,11 @@ void Slider::SetValueWithoutNotify(float v) {
 }
 
 float Slider::normalizedValue() const {
-    if (Mathf::Approximately(minValue, maxValue)) return 0;
-    return Mathf::InverseLerp(minValue, maxValue, value());
+    if (Scalar::Approximately(minValue, maxValue)) return 0;
+    return Scalar::InverseLerp(minValue, maxValue, value());
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(Mathf::Lerp(minValue, maxValue, t)); }
+void Slider::SetNormalizedValue(float t) { SetValue(Scalar::Lerp(minValue, maxValue, t)); }
 
 int Slider::axis() const {
     return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
@@ -279,7 +279,7 @@ Vector2 Slider::ScreenPointOfValue(float v) const {
     if (!track) return {0, 0};
     Rect r = track->rect();
     int a = axis();
-    float t = Mathf::Approximately(minValue, maxValue) ? 0 : Mathf::InverseLerp(minValue, maxValue, ClampValue(v));
+    float t = Scalar::Approximately(minValue, maxValue) ? 0 : Scalar::InverseLerp(minValue, maxValue, ClampValue(v));
     if (reversed()) t = 1 - t;
     Vector2 local = r.center();
     local[a] = r.min()[a] + t * r.size()[a] + pressOffset_;

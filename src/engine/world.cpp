@@ -324,7 +324,7 @@ GameObject* World::Instantiate(const GameObject& original, const Vector3& positi
     return g;
 }
 
-void World::DontDestroyOnLoad(GameObject* object) {
+void World::KeepAcrossLoads(GameObject* object) {
     if (!object) return;
     GameObject* root = object->transform()->root()->gameObject();
     std::vector<GameObject*> all;
@@ -536,6 +536,6 @@ GameObject* Instantiate(const GameObject& original, const Vector3& position, con
                         Transform* parent) {
     return World::Current()->Instantiate(original, position, rotation, parent);
 }
-void DontDestroyOnLoad(GameObject* object) { World::Current()->DontDestroyOnLoad(object); }
+void KeepAcrossLoads(GameObject* object) { World::Current()->KeepAcrossLoads(object); }
 
 }  // namespace engine

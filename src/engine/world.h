@@ -58,7 +58,7 @@ public:
     GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
     GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
                             Transform* parent = nullptr);
-    void DontDestroyOnLoad(GameObject* object);
+    void KeepAcrossLoads(GameObject* object);
 
     GameObject* Find(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;
@@ -170,7 +170,7 @@ void Destroy(Object* object, float delay = 0.0f);
 GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
 GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
                         Transform* parent = nullptr);
-void DontDestroyOnLoad(GameObject* object);
+void KeepAcrossLoads(GameObject* object);
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) { return World::Current()->FindObjectOfType<T>(includeInactive); }
 template <class T>

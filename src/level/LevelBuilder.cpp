@@ -188,7 +188,7 @@ private:
                 double r = c.At("radius").Value(5, 10000);
                 double a = c.At("angle").Value(-120, 120);
                 if (std::fabs(a) < 1) Reader::Fail(c.path() + ".angle", "a curve turns at least 1 degree");
-                double rad = std::fabs(a) * engine::Mathf::Deg2Rad;
+                double rad = std::fabs(a) * engine::Scalar::Deg2Rad;
                 double x = (a > 0 ? 1 : -1) * r * (1 - std::cos(rad));
                 piece.end = SimpleTransform(Vector3(x, 0, r * std::sin(rad)), engine::Quat::Euler(0, a, 0));
             } else {

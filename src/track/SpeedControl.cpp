@@ -122,7 +122,7 @@ void SpeedControl::RaiseSpeed(Track& piece, float val) {
 void SpeedControl::LowerSpeed(Track& piece, float val) {
     if (val <= 10) {
         AudioSource* squeal = BrakeSound();
-        if (squeal && !squeal->isPlaying() && PlayerPrefs::GetInt("musicKey", 0) == 0) squeal->Play();
+        if (squeal && !squeal->isPlaying() && Preferences::GetInt("musicKey", 0) == 0) squeal->Play();
     }
     GameManager* gm = GameManager::_instance;
     if (val == 0 && gm && gm->firstBreakHelp) {

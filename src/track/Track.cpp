@@ -109,7 +109,7 @@ bool Track::IsStartNearest(const Vector3& worldPos) const {
 
 SimpleTransform Track::NearestPoint(const Vector3& localPos) {
     TrackCurve& curve = Curve();
-    return curve.GetPointAt(Mathf::Clamp01(curve.GetFraction(localPos)));
+    return curve.GetPointAt(Scalar::Clamp01(curve.GetFraction(localPos)));
 }
 
 SimpleTransform Track::NearestPointAbsolute(const Vector3& worldPos) {

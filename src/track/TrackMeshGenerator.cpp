@@ -69,7 +69,7 @@ void TrackMeshGenerator::SetMeshes(const MeshPtr& newRailMesh, const MeshPtr& ne
 }
 
 std::vector<float> TrackMeshGenerator::GetSteps(Track& track) const {
-    int n = Mathf::Clamp(Mathf::RoundToInt(track.resolution * track.Length()), 1, MaxRailSegments);
+    int n = Scalar::Clamp(Scalar::RoundToInt(track.resolution * track.Length()), 1, MaxRailSegments);
     std::vector<float> fractions(static_cast<size_t>(n) + 1);
     for (int i = 0; i <= n; ++i) fractions[i] = static_cast<float>(i) / static_cast<float>(n);
     return fractions;

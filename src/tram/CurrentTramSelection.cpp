@@ -12,7 +12,7 @@ void CurrentTramSelection::Awake() {
         if (allTrams[i]) allTrams[i]->SetActive(false);
         if (i < allCharacters.size() && allCharacters[i]) allCharacters[i]->SetActive(false);
     }
-    int index = engine::PlayerPrefs::GetInt(PrefKeys::CurrentTram);
+    int index = engine::Preferences::GetInt(PrefKeys::CurrentTram);
     if (index < 0 || index >= static_cast<int>(allTrams.size()) || index >= static_cast<int>(allCharacters.size())) {
         // The garage only writes indexes of its own list; a level whose lists
         // are shorter is a level-data fault.
@@ -25,7 +25,7 @@ void CurrentTramSelection::Awake() {
 }
 
 engine::GameObject* CurrentTramSelection::CurrentTram() const {
-    int index = engine::PlayerPrefs::GetInt(PrefKeys::CurrentTram);
+    int index = engine::Preferences::GetInt(PrefKeys::CurrentTram);
     if (index < 0 || index >= static_cast<int>(allTrams.size())) return nullptr;
     return allTrams[index].get();
 }

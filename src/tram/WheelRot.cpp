@@ -7,7 +7,7 @@ namespace Halvorn::Track {
 
 void WheelRot::wheelRot() {
     baseNum += 1.0f;
-    wheelSpeed = engine::Mathf::Clamp(wheelSpeed, -0.4f, 0.4f);
+    wheelSpeed = engine::Scalar::Clamp(wheelSpeed, -0.4f, 0.4f);
     TotalSpeed = maxSpeed * wheelSpeed;
     for (auto& w : wheels)
         if (w) w->transform()->SetRotation(engine::Quat::Euler(baseNum * TotalSpeed, 0.0f, 0.0f));

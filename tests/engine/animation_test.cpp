@@ -38,7 +38,7 @@ public:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Frame(0.1f);
     }
-    float LeverAngle() const { return Mathf::DeltaAngle(0.0f, lever->localEulerAngles().x); }
+    float LeverAngle() const { return Scalar::DeltaAngle(0.0f, lever->localEulerAngles().x); }
 
     World world;
     GameObject* handle = nullptr;

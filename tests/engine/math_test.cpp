@@ -9,21 +9,21 @@ using namespace engine;
 TEST(Math, RoundSendsHalvesToEven) {
     const struct { float in, out; } cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {0.5f, 0}, {1.5f, 2},
                                                {2.4f, 2}, {2.6f, 3}, {-1.5f, -2}, {7.0f, 7}};
-    for (auto c : cases) EXPECT_EQ(Mathf::Round(c.in), c.out) << c.in;
-    EXPECT_EQ(Mathf::RoundToInt(4.5f), 4);
+    for (auto c : cases) EXPECT_EQ(Scalar::Round(c.in), c.out) << c.in;
+    EXPECT_EQ(Scalar::RoundToInt(4.5f), 4);
 }
 
 TEST(Math, ScalarHelpers) {
-    EXPECT_EQ(Mathf::Sign(0.0f), 1.0f);
-    EXPECT_EQ(Mathf::Sign(-0.1f), -1.0f);
-    EXPECT_EQ(Mathf::Clamp(5.0f, 0.0f, 3.0f), 3.0f);
-    EXPECT_EQ(Mathf::Clamp(-1, 0, 3), 0);
-    EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0f + 1e-7f));
-    EXPECT_FALSE(Mathf::Approximately(1.0f, 1.001f));
-    EXPECT_TRUE(Mathf::Approximately(0.0f, 1e-40f));
-    EXPECT_EQ(Mathf::Lerp(0, 10, 2.0f), 10.0f);
-    EXPECT_EQ(Mathf::LerpUnclamped(0, 10, 2.0f), 20.0f);
-    EXPECT_NEAR(Mathf::DeltaAngle(350, 10), 20.0f, 1e-5f);
+    EXPECT_EQ(Scalar::Sign(0.0f), 1.0f);
+    EXPECT_EQ(Scalar::Sign(-0.1f), -1.0f);
+    EXPECT_EQ(Scalar::Clamp(5.0f, 0.0f, 3.0f), 3.0f);
+    EXPECT_EQ(Scalar::Clamp(-1, 0, 3), 0);
+    EXPECT_TRUE(Scalar::Approximately(1.0f, 1.0f + 1e-7f));
+    EXPECT_FALSE(Scalar::Approximately(1.0f, 1.001f));
+    EXPECT_TRUE(Scalar::Approximately(0.0f, 1e-40f));
+    EXPECT_EQ(Scalar::Lerp(0, 10, 2.0f), 10.0f);
+    EXPECT_EQ(Scalar::LerpUnclamped(0, 10, 2.0f), 20.0f);
+    EXPECT_NEAR(Scalar::DeltaAngle(350, 10), 20.0f, 1e-5f);
 }
 
 TEST(Math, YawTurnsForwardToTheRight) {

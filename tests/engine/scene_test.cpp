@@ -164,7 +164,7 @@ TEST_F(SceneFiles, LoadByNameTakesEffectAfterTheFrame) {
     };
     auto* keeper = world.CreateGameObject("Keeper");
     auto* s = keeper->AddComponent<Switcher>();
-    world.DontDestroyOnLoad(keeper);
+    world.KeepAcrossLoads(keeper);
     world.Frame(0.016f);
     EXPECT_TRUE(s->sawFirstAfterRequest);
     EXPECT_EQ(world.Find("First"), nullptr);

@@ -20,7 +20,7 @@ namespace Halvorn::Track::testing {
 class LevelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::PlayerPrefs::Install(engine::PreferenceStore::OpenInMemory());
+        engine::Preferences::Install(engine::PreferenceStore::OpenInMemory());
         MainMenu::ResetStatics();
         GameManager::ResetStatics();
         SetUpScenes(world.scenes());

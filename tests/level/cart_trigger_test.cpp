@@ -184,7 +184,7 @@ TEST_F(Triggers, CrossingFreezesTheTrainAndFailsOneSecondLater) {
 TEST_F(Triggers, CrashPlaysItsSoundOnlyWhenLevelSoundsAreOn) {
     for (int music : {0, 1}) {
         SetUp();
-        engine::PlayerPrefs::SetInt(PrefKeys::MusicKey, music);
+        engine::Preferences::SetInt(PrefKeys::MusicKey, music);
         engine::GameObject* boom = Hidden("Explosion");
         handler->explostion = boom;
         int before = world.Get<engine::AudioSystem>().PlayCount("crash");

@@ -91,7 +91,7 @@ TEST_F(LevelFixture, ParkingCompletesAndUnlocks) {
     } cases[] = {{3, 7, 7}, {7, 7, 8}, {15, 15, 16}, {1, 0, 2}};
     for (auto c : cases) {
         SetUp();
-        engine::PlayerPrefs::SetInt(PrefKeys::UnlockedLevels, c.stored);
+        engine::Preferences::SetInt(PrefKeys::UnlockedLevels, c.stored);
         MainMenu::selectedLevel = c.selected;
         Load();
         Run(8);
@@ -103,7 +103,7 @@ TEST_F(LevelFixture, ParkingCompletesAndUnlocks) {
         EXPECT_EQ(world.scenes().GetActiveScene()->name, "Menu") << "completion loads the menu 1.2 s after parking";
         EXPECT_TRUE(MainMenu::fromLevelComplete);
         EXPECT_FALSE(MainMenu::fromLevelFailed);
-        EXPECT_EQ(engine::PlayerPrefs::GetInt(PrefKeys::UnlockedLevels), c.expected)
+        EXPECT_EQ(engine::Preferences::GetInt(PrefKeys::UnlockedLevels), c.expected)
             << c.selected << " with " << c.stored;
         EXPECT_TRUE(log->Contains("levelcomplete"));
         log->Clear();
@@ -111,7 +111,7 @@ TEST_F(LevelFixture, ParkingCompletesAndUnlocks) {
 }
 
 TEST_F(LevelFixture, ParkingAfterAFailureEndsAsFailure) {
-    engine::PlayerPrefs::SetInt(PrefKeys::UnlockedLevels, 1);
+    engine::Preferences::SetInt(PrefKeys::UnlockedLevels, 1);
     MainMenu::selectedLevel = 1;
     Load();
     Run(8);
@@ -123,7 +123,7 @@ TEST_F(LevelFixture, ParkingAfterAFailureEndsAsFailure) {
     EXPECT_TRUE(log->Contains("+++failed"));
     EXPECT_FALSE(MainMenu::fromLevelComplete);
     EXPECT_TRUE(MainMenu::fromLevelFailed);
-    EXPECT_EQ(engine::PlayerPrefs::GetInt(PrefKeys::UnlockedLevels), 1) << "no unlock on failure";
+    EXPECT_EQ(engine::Preferences::GetInt(PrefKeys::UnlockedLevels), 1) << "no unlock on failure";
     EXPECT_EQ(world.scenes().GetActiveScene()->name, "Menu");
 }
 

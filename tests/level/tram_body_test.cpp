@@ -18,7 +18,7 @@ TEST_F(LevelFixture, OnlyTheChosenTramAndItsPassengersShow) {
                  {1, "TramB", "TramA", "CharactersB", "CharactersA"}};
     for (auto& c : cases) {
         SetUp();
-        engine::PlayerPrefs::SetInt(PrefKeys::CurrentTram, c.currentTram);
+        engine::Preferences::SetInt(PrefKeys::CurrentTram, c.currentTram);
         Load([](engine::Json& d) { Object(d, "TramA")["active"] = true; });
         EXPECT_TRUE(Find(c.tram));
         EXPECT_TRUE(Find(c.chars));
@@ -50,8 +50,8 @@ TEST_F(LevelFixture, DoorsOpenAtCreationAndCloseAfterBoarding) {
 }
 
 TEST_F(LevelFixture, MutedLevelSoundsLeaveTheDoorsSilent) {
-    engine::PlayerPrefs::SetInt(PrefKeys::MusicKey, 1);
-    engine::PlayerPrefs::SetInt(PrefKeys::SoundKey, 0);
+    engine::Preferences::SetInt(PrefKeys::MusicKey, 1);
+    engine::Preferences::SetInt(PrefKeys::SoundKey, 0);
     Load();
     Run(4);
     auto& audio = world.Get<engine::AudioSystem>();

@@ -5,19 +5,19 @@
 #include <gtest/gtest.h>
 
 using namespace Halvorn::Track;
-using engine::PlayerPrefs;
+using engine::Preferences;
 
 class ProgressKeys : public ::testing::Test {
 protected:
-    void SetUp() override { PlayerPrefs::Install(engine::PreferenceStore::OpenInMemory()); }
+    void SetUp() override { Preferences::Install(engine::PreferenceStore::OpenInMemory()); }
 };
 
 TEST_F(ProgressKeys, FreshInstallOpensOnlyTheFirstLevelOnceTheMenuWroteIt) {
     EXPECT_TRUE(Halvorn::Track::Progress::IsLevelLocked(1)) << "nothing is open before the menu writes unlockedLevels = 1";
-    PlayerPrefs::SetInt(PrefKeys::UnlockedLevels, 1);
+    Preferences::SetInt(PrefKeys::UnlockedLevels, 1);
     EXPECT_FALSE(Halvorn::Track::Progress::IsLevelLocked(1));
     for (int n = 2; n <= SceneNames::LevelCount; ++n) EXPECT_TRUE(Halvorn::Track::Progress::IsLevelLocked(n)) << n;
-    EXPECT_EQ(PlayerPrefs::GetInt(PrefKeys::TotalMoney), 0);
+    EXPECT_EQ(Preferences::GetInt(PrefKeys::TotalMoney), 0);
     EXPECT_TRUE(Halvorn::Track::Progress::LevelSoundsOn());
 }
 
@@ -26,9 +26,9 @@ TEST_F(ProgressKeys, UnlockRuleNeverLowersAndNeverCaps) {
         int stored, completed, expected;
     } cases[] = {{7, 3, 7}, {7, 7, 8}, {15, 15, 16}, {16, 15, 16}, {1, 1, 2}, {0, 1, 2}};
     for (auto c : cases) {
-        PlayerPrefs::SetInt(PrefKeys::UnlockedLevels, c.stored);
+        Preferences::SetInt(PrefKeys::UnlockedLevels, c.stored);
         Halvorn::Track::Progress::UnlockAfterCompleting(c.completed);
-        EXPECT_EQ(PlayerPrefs::GetInt(PrefKeys::UnlockedLevels), c.expected) << c.completed << " with " << c.stored;
+        EXPECT_EQ(Preferences::GetInt(PrefKeys::UnlockedLevels), c.expected) << c.completed << " with " << c.stored;
     }
 }
 
@@ -37,17 +37,17 @@ TEST_F(ProgressKeys, OnlyTheExactWordUnlockedOwnsATram) {
     EXPECT_EQ(PrefKeys::TramUnlocked(10), "tramUnlocked10");
     EXPECT_FALSE(Halvorn::Track::Progress::IsTramOwned(2)) << "absent";
     for (const char* value : {"locked", "", "Unlocked", "unlocked "}) {
-        PlayerPrefs::SetString(PrefKeys::TramUnlocked(2), value);
+        Preferences::SetString(PrefKeys::TramUnlocked(2), value);
         EXPECT_FALSE(Halvorn::Track::Progress::IsTramOwned(2)) << '"' << value << '"';
     }
-    PlayerPrefs::SetString(PrefKeys::TramUnlocked(2), "unlocked");
+    Preferences::SetString(PrefKeys::TramUnlocked(2), "unlocked");
     EXPECT_TRUE(Halvorn::Track::Progress::IsTramOwned(2));
 }
 
 TEST_F(ProgressKeys, MusicKeyMutesLevelEffectsButSoundKeyDoesNot) {
-    PlayerPrefs::SetInt(PrefKeys::SoundKey, 1);
+    Preferences::SetInt(PrefKeys::SoundKey, 1);
     EXPECT_TRUE(Halvorn::Track::Progress::LevelSoundsOn());
-    PlayerPrefs::SetInt(PrefKeys::MusicKey, 1);
+    Preferences::SetInt(PrefKeys::MusicKey, 1);
     EXPECT_FALSE(Halvorn::Track::Progress::LevelSoundsOn());
 }
 

@@ -28,8 +28,8 @@ TEST(Camera, ProjectsLeftHandedWithRightAndUpOnScreen) {
         Vector3 expected;  // viewport x, y and the distance ahead
     } cases[] = {
         {"straight ahead", {0, 0, 0}, {0, 0, 10}, {0.5f, 0.5f, 10}},
-        {"to the right", {0, 0, 0}, {3, 0, 10}, {0.5f + 0.5f * 3 / (10 * std::tan(Mathf::Deg2Rad * 30)), 0.5f, 10}},
-        {"above", {0, 0, 0}, {0, 2, 10}, {0.5f, 0.5f + 0.5f * 2 / (10 * std::tan(Mathf::Deg2Rad * 30)), 10}},
+        {"to the right", {0, 0, 0}, {3, 0, 10}, {0.5f + 0.5f * 3 / (10 * std::tan(Scalar::Deg2Rad * 30)), 0.5f, 10}},
+        {"above", {0, 0, 0}, {0, 2, 10}, {0.5f, 0.5f + 0.5f * 2 / (10 * std::tan(Scalar::Deg2Rad * 30)), 10}},
         {"turned right, +x is ahead", {0, 90, 0}, {10, 0, 0}, {0.5f, 0.5f, 10}},
         {"turned right, +z is to the left", {0, 90, 0}, {1, 0, 10}, {-1, 0.5f, 1}},
         {"behind", {0, 0, 0}, {0, 0, -5}, {0.5f, 0.5f, -5}},

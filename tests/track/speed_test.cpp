@@ -27,7 +27,7 @@ class SpeedControlTest : public CartTestWorld {
 public:
     void SetUp() override {
         GameManager::ResetStatics();
-        PlayerPrefs::SetInt("musicKey", 0);
+        Preferences::SetInt("musicKey", 0);
         line = MakeLine({SimpleTransform({0, 0, 10}, Quat::identity), SimpleTransform({0, 0, 10}, Quat::identity),
                          SimpleTransform({0, 0, 10}, Quat::identity)});
         for (Track* t : line) {
@@ -190,7 +190,7 @@ TEST_F(SpeedControlTest, TheSquealStartsOnceWhenLoweredToTenOrLessAndStopsWhenRa
     Move(slider, 8);
     EXPECT_FALSE(squeal->isPlaying());
 
-    PlayerPrefs::SetInt("musicKey", 1);  // sound off
+    Preferences::SetInt("musicKey", 1);  // sound off
     Move(slider, 2);
     EXPECT_FALSE(squeal->isPlaying());
 }

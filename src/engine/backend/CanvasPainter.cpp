@@ -19,8 +19,8 @@ Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a
 
 // Where a ray from `c` at `degrees` leaves the unit square.
 Vector2 RayToSquareEdge(Vector2 c, float degrees) {
-    Vector2 d(std::cos(degrees * Mathf::Deg2Rad), std::sin(degrees * Mathf::Deg2Rad));
-    float t = Mathf::Infinity;
+    Vector2 d(std::cos(degrees * Scalar::Deg2Rad), std::sin(degrees * Scalar::Deg2Rad));
+    float t = Scalar::Infinity;
     for (int axis = 0; axis < 2; ++axis) {
         if (std::abs(d[axis]) < 1e-6f) continue;
         float edge = d[axis] > 0 ? 1.0f : 0.0f;
@@ -76,7 +76,7 @@ std::vector<Vector2> FillTriangles(const Image& image) {
         AddRect(out, 0, 0, 1, 1);
         return out;
     }
-    float amount = Mathf::Clamp01(image.fillAmount);
+    float amount = Scalar::Clamp01(image.fillAmount);
     if (amount <= 0) return out;
     switch (image.fillMethod) {
     case Image::FillMethod::Horizontal:
@@ -101,7 +101,7 @@ std::vector<Vector2> FillTriangles(const Image& image) {
     for (const Vector2& corner : corners) {
         Vector2 d = corner - r.center;
         if (glm::length(d) < 1e-6f) continue;
-        float angle = std::atan2(d.y, d.x) * Mathf::Rad2Deg;
+        float angle = std::atan2(d.y, d.x) * Scalar::Rad2Deg;
         float offset = Wrap360(sign * (angle - start));
         if (offset > 1e-4f && offset < sweep - 1e-4f) along.push_back(offset);
     }
