@@ -250,21 +250,13 @@ void Input::ReportUnknown(std::string_view what, std::string_view name) const {
         Log::Error("Input {} '{}' is not set up", what, name);
 }
 
-float Input::GetAxis(std::string_view name) const {
-    VirtualAxis* v = VirtualAxisReference(name);
-    std::optional<float> standard = StandardAxis(name, false);
-    if (!v && !standard) {
-        ReportUnknown("axis", name);
-        return 0;
-    }
-    if (!v) return *standard;
-    if (!standard) return v->GetValue();
-    return std::abs(*standard) > std::abs(v->GetValue()) ? *standard : v->GetValue();
-}
+float Input::GetAxis(std::string_view name) const { return AxisValue(name, false); }
+float Input::GetAxisRaw(std::string_view name) const { return AxisValue(name, true); }
 
-float Input::GetAxisRaw(std::string_view name) const {
+// A virtual axis and a standard one of the same name: the one further from zero wins.
+float Input::AxisValue(std::string_view name, bool raw) const {
     VirtualAxis* v = VirtualAxisReference(name);
-    std::optional<float> standard = StandardAxis(name, true);
+    std::optional<float> standard = StandardAxis(name, raw);
     if (!v && !standard) {
         ReportUnknown("axis", name);
         return 0;

@@ -176,6 +176,7 @@ private:
     float RawKeyAxis(const KeyAxis& axis) const;
     const KeyAxis* FindKeyAxis(std::string_view name) const;
     std::optional<float> StandardAxis(std::string_view name, bool raw) const;
+    float AxisValue(std::string_view name, bool raw) const;
     void ReportUnknown(std::string_view what, std::string_view name) const;
     Touch* FindTouch(int fingerId);
 

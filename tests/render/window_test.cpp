@@ -2,6 +2,8 @@
 #include "engine/device.h"
 #include "engine/screen.h"
 
+#include "ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,28 +16,6 @@ using namespace engine;
 using namespace engine::backend;
 
 namespace {
-
-// Sets or clears an environment variable for the test's lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(Window, WithoutADisplayOpeningFailsWithAMessagePointingAtHeadless) {
     ScopedEnv display("DISPLAY", ":47391");  // no X server answers there
