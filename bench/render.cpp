@@ -100,10 +100,10 @@ struct BenchScene {
         auto element = [&](const char* name, Transform* parent, Vector2 anchor, Vector2 size, Vector2 at,
                            Color color) {
             GameObject* g = world.CreateGameObject(name, parent);
-            auto* rect = g->AddComponent<ui::RectTransform>();
+            auto* rect = g->AddComponent<ui::UIRect>();
             rect->anchorMin = rect->anchorMax = rect->pivot = anchor;
-            rect->sizeDelta = size;
-            rect->anchoredPosition = at;
+            rect->sizeOffset = size;
+            rect->anchorOffset = at;
             g->AddComponent<ui::Image>()->color = color;
             return g;
         };
@@ -115,7 +115,7 @@ struct BenchScene {
         auto* fillImage = fill->GetComponent<ui::Image>();
         fillImage->type = ui::Image::Type::Filled;
         fillImage->fillMethod = ui::Image::FillMethod::Vertical;
-        auto* fillRect = fill->GetComponent<ui::RectTransform>();
+        auto* fillRect = fill->GetComponent<ui::UIRect>();
         fillRect->anchorMin = {0.5f, 0};
         fillRect->anchorMax = {0.5f, 1};
         slider->fillRect = fillRect;
@@ -126,10 +126,10 @@ struct BenchScene {
             b->AddComponent<ui::Button>();
         }
         GameObject* timer = world.CreateGameObject("Timer", hud);
-        auto* rect = timer->AddComponent<ui::RectTransform>();
+        auto* rect = timer->AddComponent<ui::UIRect>();
         rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 1};
-        rect->sizeDelta = {300, 60};
-        rect->anchoredPosition = {0, -20};
+        rect->sizeOffset = {300, 60};
+        rect->anchorOffset = {0, -20};
         auto* text = timer->AddComponent<ui::Text>();
         text->text = "01:23";
         text->fontSize = 44;

@@ -13,15 +13,15 @@ namespace engine::ui {
 namespace {
 
 void EnsureRect(GameObject* g) {
-    if (!g->GetComponent<RectTransform>()) g->AddComponent<RectTransform>();
+    if (!g->GetComponent<UIRect>()) g->AddComponent<UIRect>();
 }
 
-const auto rectTransformRegistration = RegisterComponent<RectTransform>("RectTransform")
-                                           .Field("anchorMin", &RectTransform::anchorMin)
-                                           .Field("anchorMax", &RectTransform::anchorMax)
-                                           .Field("pivot", &RectTransform::pivot)
-                                           .Field("sizeDelta", &RectTransform::sizeDelta)
-                                           .Field("anchoredPosition", &RectTransform::anchoredPosition);
+const auto rectTransformRegistration = RegisterComponent<UIRect>("UIRect")
+                                           .Field("anchorMin", &UIRect::anchorMin)
+                                           .Field("anchorMax", &UIRect::anchorMax)
+                                           .Field("pivot", &UIRect::pivot)
+                                           .Field("sizeOffset", &UIRect::sizeOffset)
+                                           .Field("anchorOffset", &UIRect::anchorOffset);
 
 const auto canvasRegistration = RegisterComponent<Canvas>("Canvas")
                                     .Field("scaleMode", &Canvas::scaleMode)
@@ -76,51 +76,51 @@ bool UnderEnabledCanvas(const GameObject& g) {
 
 bool IsUnderEnabledCanvas(const GameObject& g) { return UnderEnabledCanvas(g); }
 
-void RectTransform::Awake() {
+void UIRect::Awake() {
     // Components awoken after this one may read screen positions at once, so
     // the whole chain up to the canvas is laid out now.
-    std::vector<RectTransform*> chain;
+    std::vector<UIRect*> chain;
     for (Transform* t = transform(); t; t = t->parent())
-        if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) chain.push_back(rt);
+        if (auto* rt = t->gameObject()->GetComponent<UIRect>()) chain.push_back(rt);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->Apply();
 }
 
-Canvas* RectTransform::rootCanvas() const {
+Canvas* UIRect::rootCanvas() const {
     Canvas* root = nullptr;
     for (Transform* t = transform(); t; t = t->parent())
         if (auto* c = t->gameObject()->GetComponent<Canvas>()) root = c;
     return root;
 }
 
-Rect RectTransform::parentRect() const {
+Rect UIRect::parentRect() const {
     if (Transform* p = transform()->parent())
-        if (auto* rt = p->gameObject()->GetComponent<RectTransform>()) return rt->rect();
+        if (auto* rt = p->gameObject()->GetComponent<UIRect>()) return rt->rect();
     return {};
 }
 
-Rect RectTransform::rect() const {
+Rect UIRect::rect() const {
     if (auto* c = GetComponent<Canvas>(); c && c->isRootCanvas()) {
         Vector2 size = c->screenSize() / c->scaleFactor();
         return Rect(-0.5f * size, size);
     }
     Rect p = parentRect();
-    Vector2 size = (anchorMax - anchorMin) * p.size() + sizeDelta;
+    Vector2 size = (anchorMax - anchorMin) * p.size() + sizeOffset;
     return Rect(-pivot * size, size);
 }
 
-Vector2 RectTransform::anchorPoint() const {
+Vector2 UIRect::anchorPoint() const {
     Rect p = parentRect();
     return p.min() + p.size() * (anchorMin + (anchorMax - anchorMin) * pivot);
 }
 
-std::array<Vector3, 4> RectTransform::WorldCorners() const {
+std::array<Vector3, 4> UIRect::WorldCorners() const {
     Rect r = rect();
     const Matrix4& m = transform()->localToWorldMatrix();
     return {MultiplyPoint(m, {r.x, r.y, 0}), MultiplyPoint(m, {r.x, r.yMax(), 0}),
             MultiplyPoint(m, {r.xMax(), r.yMax(), 0}), MultiplyPoint(m, {r.xMax(), r.y, 0})};
 }
 
-Rect RectTransform::ScreenRect() const {
+Rect UIRect::ScreenRect() const {
     auto c = WorldCorners();
     Vector2 lo{c[0]}, hi{c[0]};
     for (const Vector3& p : c) {
@@ -130,19 +130,19 @@ Rect RectTransform::ScreenRect() const {
     return Rect(lo, hi - lo);
 }
 
-bool RectTransform::ScreenPointToLocal(Vector2 screenPoint, Vector2& local) const {
+bool UIRect::ScreenPointToLocal(Vector2 screenPoint, Vector2& local) const {
     Vector3 s = transform()->lossyScale();
     if (std::abs(s.x) < 1e-6f || std::abs(s.y) < 1e-6f) return false;
     local = Vector2(transform()->InverseTransformPoint({screenPoint.x, screenPoint.y, 0}));
     return std::isfinite(local.x) && std::isfinite(local.y);
 }
 
-bool RectTransform::ContainsScreenPoint(Vector2 screenPoint) const {
+bool UIRect::ContainsScreenPoint(Vector2 screenPoint) const {
     Vector2 local;
     return ScreenPointToLocal(screenPoint, local) && rect().Contains(local);
 }
 
-void RectTransform::Apply() {
+void UIRect::Apply() {
     Transform* t = transform();
     if (auto* c = GetComponent<Canvas>(); c && c->isRootCanvas()) {
         Vector2 screen = c->screenSize();
@@ -158,8 +158,8 @@ void RectTransform::Apply() {
     Vector2 anchor = anchorPoint();
     Vector3 local = t->localPosition();
     if (synced_ && (local.x != written_.x || local.y != written_.y))
-        anchoredPosition = Vector2(local.x, local.y) - anchor;
-    Vector3 wanted{anchor.x + anchoredPosition.x, anchor.y + anchoredPosition.y, local.z};
+        anchorOffset = Vector2(local.x, local.y) - anchor;
+    Vector3 wanted{anchor.x + anchorOffset.x, anchor.y + anchorOffset.y, local.z};
     if (wanted != local) t->SetLocalPosition(wanted);
     written_ = wanted;
     synced_ = true;
@@ -196,7 +196,7 @@ bool Canvas::isRootCanvas() const {
 void Graphic::Awake() { EnsureRect(gameObject()); }
 
 Canvas* Graphic::canvas() const {
-    auto* rt = GetComponent<RectTransform>();
+    auto* rt = GetComponent<UIRect>();
     return rt ? rt->rootCanvas() : nullptr;
 }
 
@@ -250,16 +250,16 @@ int Slider::axis() const {
 
 bool Slider::reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
 
-RectTransform* Slider::trackRect() const {
-    for (RectTransform* part : {handleRect.get(), fillRect.get()})
+UIRect* Slider::trackRect() const {
+    for (UIRect* part : {handleRect.get(), fillRect.get()})
         if (part)
             if (Transform* p = part->transform()->parent())
-                if (auto* rt = p->gameObject()->GetComponent<RectTransform>()) return rt;
-    return GetComponent<RectTransform>();
+                if (auto* rt = p->gameObject()->GetComponent<UIRect>()) return rt;
+    return GetComponent<UIRect>();
 }
 
 float Slider::ValueAtScreenPoint(Vector2 screenPoint) const {
-    RectTransform* track = trackRect();
+    UIRect* track = trackRect();
     Vector2 local;
     if (!track || !track->ScreenPointToLocal(screenPoint, local)) return value();
     Rect r = track->rect();
@@ -275,7 +275,7 @@ float Slider::ValueAtScreenPoint(Vector2 screenPoint) const {
 }
 
 Vector2 Slider::ScreenPointOfValue(float v) const {
-    RectTransform* track = trackRect();
+    UIRect* track = trackRect();
     if (!track) return {0, 0};
     Rect r = track->rect();
     int a = axis();
@@ -290,7 +290,7 @@ void Slider::OnPointerDown(const PointerEventData& e) {
     Selectable::OnPointerDown(e);
     if (!IsInteractable()) return;
     pressOffset_ = 0;
-    RectTransform* track = trackRect();
+    UIRect* track = trackRect();
     Vector2 local, handleCentre;
     // Grabbing the handle off-centre keeps the value; pressing the track jumps to it.
     if (handleRect && track && handleRect->ContainsScreenPoint(e.position) && track->ScreenPointToLocal(e.position, local)) {
@@ -317,7 +317,7 @@ void Slider::UpdateVisuals() {
     float t = normalizedValue();
     int a = axis();
     float at = reversed() ? 1 - t : t;
-    if (RectTransform* fill = fillRect.get()) {
+    if (UIRect* fill = fillRect.get()) {
         Vector2 lo{0, 0}, hi{1, 1};
         auto* image = fill->GetComponent<Image>();
         if (image && image->type == Image::Type::Filled) {
@@ -330,7 +330,7 @@ void Slider::UpdateVisuals() {
         fill->anchorMin = lo;
         fill->anchorMax = hi;
     }
-    if (RectTransform* handle = handleRect.get()) {
+    if (UIRect* handle = handleRect.get()) {
         Vector2 lo{0, 0}, hi{1, 1};
         lo[a] = hi[a] = at;
         handle->anchorMin = lo;

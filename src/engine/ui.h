@@ -92,15 +92,15 @@ public:
 
 // Layout data of a UI object, next to its Transform. Sizes and positions are in
 // page units, the canvas's reference pixels; the Transform's local position is
-// kept equal to the anchor point plus anchoredPosition, and a Transform moved
-// by code (a tween, a stick's knob) moves anchoredPosition with it.
-class RectTransform final : public Behaviour {
+// kept equal to the anchor point plus anchorOffset, and a Transform moved
+// by code (a tween, a stick's knob) moves anchorOffset with it.
+class UIRect final : public Behaviour {
 public:
     Vector2 anchorMin{0.5f, 0.5f};   // fractions of the parent rectangle
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};       // fraction of the own rectangle that sits on the position
-    Vector2 sizeDelta{100, 100};     // size beyond the distance between the anchors
-    Vector2 anchoredPosition{0, 0};  // pivot relative to the anchor point
+    Vector2 sizeOffset{100, 100};     // size beyond the distance between the anchors
+    Vector2 anchorOffset{0, 0};  // pivot relative to the anchor point
 
     void Awake() override;
 
@@ -108,7 +108,7 @@ public:
     Rect rect() const;
     // The parent's rectangle (empty at the parent's origin when it has none).
     Rect parentRect() const;
-    // Where anchoredPosition (0, 0) puts the pivot, in the parent's local units.
+    // Where anchorOffset (0, 0) puts the pivot, in the parent's local units.
     Vector2 anchorPoint() const;
     // Corners in screen pixels: bottom-left, top-left, top-right, bottom-right.
     std::array<Vector3, 4> WorldCorners() const;
@@ -226,8 +226,8 @@ public:
     // A dragged value is a whole number of ten-thousandths of the range.
     static constexpr double kDragSteps = 10000;
 
-    Ref<RectTransform> fillRect;    // stretched from the start of the track to the value
-    Ref<RectTransform> handleRect;  // placed at the value
+    Ref<UIRect> fillRect;    // stretched from the start of the track to the value
+    Ref<UIRect> handleRect;  // placed at the value
     Direction direction = Direction::LeftToRight;
     float minValue = 0;
     float maxValue = 1;
@@ -255,7 +255,7 @@ public:
     float ValueAtScreenPoint(Vector2 screenPoint) const;
     // The screen point a drag must reach to give value v now.
     Vector2 ScreenPointOfValue(float v) const;
-    RectTransform* trackRect() const;
+    UIRect* trackRect() const;
     // Places the fill and the handle for the current value.
     void UpdateVisuals();
 

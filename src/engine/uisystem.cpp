@@ -46,7 +46,7 @@ bool TakesPointers(const GameObject& g) {
     return false;
 }
 
-int SortingOrderOf(const RectTransform& rt) {
+int SortingOrderOf(const UIRect& rt) {
     Canvas* c = rt.rootCanvas();
     return c ? c->sortingOrder : 0;
 }
@@ -82,7 +82,7 @@ void UISystem::Layout() {
     for (GameObject* g : world_->Ordered()) {
         if (g->isDestroyed()) continue;
         if (auto* slider = g->GetComponent<Slider>()) slider->UpdateVisuals();
-        if (auto* rt = g->GetComponent<RectTransform>()) rt->Apply();
+        if (auto* rt = g->GetComponent<UIRect>()) rt->Apply();
     }
 }
 
@@ -97,7 +97,7 @@ std::vector<GameObject*> UISystem::RaycastAll(Vector2 screenPoint) const {
     for (size_t i = 0; i < ordered.size(); ++i) {
         GameObject* g = ordered[i];
         if (g->isDestroyed() || !g->activeInHierarchy()) continue;
-        auto* rt = g->GetComponent<RectTransform>();
+        auto* rt = g->GetComponent<UIRect>();
         if (!rt || !IsUnderEnabledCanvas(*g) || !TakesPointers(*g)) continue;
         if (rt->ContainsScreenPoint(screenPoint)) hits.push_back({g, SortingOrderOf(*rt), i});
     }
@@ -113,7 +113,7 @@ std::vector<UISystem::DrawItem> UISystem::CollectDrawList() const {
     std::vector<DrawItem> items;
     for (GameObject* g : world_->Ordered()) {
         if (g->isDestroyed() || !g->activeInHierarchy()) continue;
-        auto* rt = g->GetComponent<RectTransform>();
+        auto* rt = g->GetComponent<UIRect>();
         if (!rt) continue;
         for (Graphic* graphic : g->GetComponents<Graphic>())
             if (graphic->IsDrawn()) items.push_back({graphic, rt->WorldCorners(), SortingOrderOf(*rt)});
@@ -222,7 +222,7 @@ void UISystem::RunSliderDrag(const Command& c) {
 
 GameObject* UISystem::FindElement(std::string_view name) const {
     for (GameObject* g : world_->Ordered())
-        if (g->name == name && !g->isDestroyed() && g->activeInHierarchy() && g->GetComponent<RectTransform>())
+        if (g->name == name && !g->isDestroyed() && g->activeInHierarchy() && g->GetComponent<UIRect>())
             return g;
     return nullptr;
 }
@@ -234,7 +234,7 @@ std::optional<Vector2> UISystem::TapPoint(std::string_view name) {
         Log::Warning("UI: no active element named '{}'", name);
         return std::nullopt;
     }
-    Vector2 p = g->GetComponent<RectTransform>()->ScreenRect().center();
+    Vector2 p = g->GetComponent<UIRect>()->ScreenRect().center();
     Input& input = world_->Get<Input>();
     if (p.x < 0 || p.y < 0 || p.x > input.screenWidth() || p.y > input.screenHeight()) {
         Log::Warning("UI: element '{}' is off screen at ({}, {})", name, p.x, p.y);

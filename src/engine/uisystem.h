@@ -37,21 +37,21 @@ public:
     void BeginFrame(World& world) override;
     void AfterLateUpdate(World& world) override;
 
-    // Brings every RectTransform's Transform in line with its layout data.
+    // Brings every UIRect's Transform in line with its layout data.
     void Layout();
     // The objects that take a pointer at this screen point, topmost first.
     std::vector<GameObject*> RaycastAll(Vector2 screenPoint) const;
 
     struct DrawItem {
         Graphic* graphic;
-        std::array<Vector3, 4> corners;  // screen pixels, as RectTransform::WorldCorners
+        std::array<Vector3, 4> corners;  // screen pixels, as UIRect::WorldCorners
         int sortingOrder;
     };
     // Every drawn graphic, back to front.
     std::vector<DrawItem> CollectDrawList() const;
 
     // Headless driving. Each finds the first active object of that name with a
-    // RectTransform and queues pointer events at its centre, processed at the
+    // UIRect and queues pointer events at its centre, processed at the
     // next BeginFrame through the same routing as a finger. False (with a
     // warning) when there is no such object or its centre is off screen.
     GameObject* FindElement(std::string_view name) const;

@@ -491,11 +491,11 @@ private:
 
     Json Rect(const char* name, engine::Vector2 anchor, engine::Vector2 size, engine::Vector2 pos, Json extra = Json::array(),
               long id = 0) {
-        Json components = Json::array({Component("RectTransform", CompId(id ? id : NewId(), 0),
+        Json components = Json::array({Component("UIRect", CompId(id ? id : NewId(), 0),
                                                  Json{{"anchorMin", Json::array({anchor.x, anchor.y})},
                                                       {"anchorMax", Json::array({anchor.x, anchor.y})},
-                                                      {"sizeDelta", Json::array({size.x, size.y})},
-                                                      {"anchoredPosition", Json::array({pos.x, pos.y})}})});
+                                                      {"sizeOffset", Json::array({size.x, size.y})},
+                                                      {"anchorOffset", Json::array({pos.x, pos.y})}})});
         for (auto& c : extra) components.push_back(c);
         Json o{{"name", name}, {"components", components}};
         if (id) o["id"] = id;

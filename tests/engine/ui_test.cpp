@@ -30,14 +30,14 @@ protected:
     C* Make(const std::string& name, Component* parent, Vector2 position, Vector2 size) {
         GameObject* g = world.CreateGameObject(name, parent->transform());
         C* c = g->AddComponent<C>();
-        auto* rt = g->GetComponent<RectTransform>();
-        rt->anchoredPosition = position;
-        rt->sizeDelta = size;
+        auto* rt = g->GetComponent<UIRect>();
+        rt->anchorOffset = position;
+        rt->sizeOffset = size;
         return c;
     }
     Rect ScreenRectOf(Component* c) {
         ui.Layout();
-        return c->GetComponent<RectTransform>()->ScreenRect();
+        return c->GetComponent<UIRect>()->ScreenRect();
     }
 };
 
@@ -53,7 +53,7 @@ struct LayoutCase {
     int screenW, screenH;
     Canvas::ScaleMode mode;
     float match;
-    Vector2 anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
+    Vector2 anchorMin, anchorMax, pivot, sizeOffset, anchorOffset;
     Rect expected;  // screen pixels
 };
 
@@ -86,12 +86,12 @@ TEST_F(UITest, RectLayoutFromAnchorsPivotAndCanvasScale) {
         canvas->matchWidthOrHeight = c.match;
         canvas->constantScaleFactor = 1.5f;
         GameObject* g = w.CreateGameObject("Element", canvas->transform());
-        auto* rt = g->AddComponent<Image>()->GetComponent<RectTransform>();
+        auto* rt = g->AddComponent<Image>()->GetComponent<UIRect>();
         rt->anchorMin = c.anchorMin;
         rt->anchorMax = c.anchorMax;
         rt->pivot = c.pivot;
-        rt->sizeDelta = c.sizeDelta;
-        rt->anchoredPosition = c.anchoredPosition;
+        rt->sizeOffset = c.sizeOffset;
+        rt->anchorOffset = c.anchorOffset;
         UISystem::Of(w).Layout();
         ExpectRectNear(rt->ScreenRect(), c.expected);
     }
@@ -101,7 +101,7 @@ TEST_F(UITest, NestedRectsFollowTheirParentAndScreenResizes) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* panel = Make<Image>("Panel", canvas, {0, 0}, {400, 200});
     auto* corner = Make<Image>("Corner", panel, {0, 0}, {40, 20});
-    auto* rt = corner->GetComponent<RectTransform>();
+    auto* rt = corner->GetComponent<UIRect>();
     rt->anchorMin = rt->anchorMax = rt->pivot = {1, 0};
     ExpectRectNear(ScreenRectOf(corner), {800, 260, 40, 20});
     input.SetScreenSize(640, 360);
@@ -115,8 +115,8 @@ TEST_F(UITest, MovingTheTransformMovesTheAnchoredPosition) {
     EXPECT_EQ(knob->transform()->position(), Vector3(640, 360, 0)) << "world positions are screen pixels";
     knob->transform()->SetPosition({700, 300, 0});  // as a stick's knob follows a finger
     ui.Layout();
-    auto* rt = knob->GetComponent<RectTransform>();
-    EXPECT_EQ(rt->anchoredPosition, Vector2(60, -60));
+    auto* rt = knob->GetComponent<UIRect>();
+    EXPECT_EQ(rt->anchorOffset, Vector2(60, -60));
     input.SetScreenSize(2560, 1440);
     ui.Layout();
     EXPECT_EQ(knob->transform()->position(), Vector3(1400, 600, 0)) << "kept in page units";
@@ -236,7 +236,7 @@ public:
 TEST_F(UITest, TouchesFromInputReachAHandlerWithoutAGraphic) {
     Canvas* canvas = MakeCanvas("Canvas");
     GameObject* g = world.CreateGameObject("Stick", canvas->transform());
-    g->AddComponent<RectTransform>()->sizeDelta = {200, 200};
+    g->AddComponent<UIRect>()->sizeOffset = {200, 200};
     auto* probe = g->AddComponent<PointerProbe>();
     input.FeedTouch(2, TouchPhase::Began, {650, 370});
     Frame();
@@ -267,33 +267,33 @@ namespace {
 // A vertical throttle as the HUD has it: track 200 high, handle inside a slide area.
 struct Throttle {
     Slider* slider;
-    RectTransform* handle;
-    RectTransform* fill;
+    UIRect* handle;
+    UIRect* fill;
 };
 
 Throttle MakeThrottle(World& w, Canvas* canvas, Slider::Direction direction) {
     GameObject* s = w.CreateGameObject("Verticle Slider", canvas->transform());
     s->AddComponent<Image>();
     auto* slider = s->AddComponent<Slider>();
-    s->GetComponent<RectTransform>()->sizeDelta = {40, 200};
+    s->GetComponent<UIRect>()->sizeOffset = {40, 200};
     GameObject* fillArea = w.CreateGameObject("Fill Area", s->transform());
-    auto* fillAreaRt = fillArea->AddComponent<RectTransform>();
+    auto* fillAreaRt = fillArea->AddComponent<UIRect>();
     fillAreaRt->anchorMin = {0, 0};
     fillAreaRt->anchorMax = {1, 1};
-    fillAreaRt->sizeDelta = {0, 0};
+    fillAreaRt->sizeOffset = {0, 0};
     GameObject* fill = w.CreateGameObject("Fill", fillArea->transform());
     fill->AddComponent<Image>();
-    auto* fillRt = fill->GetComponent<RectTransform>();
-    fillRt->sizeDelta = {0, 0};
+    auto* fillRt = fill->GetComponent<UIRect>();
+    fillRt->sizeOffset = {0, 0};
     GameObject* area = w.CreateGameObject("Handle Slide Area", s->transform());
-    auto* areaRt = area->AddComponent<RectTransform>();
+    auto* areaRt = area->AddComponent<UIRect>();
     areaRt->anchorMin = {0, 0};
     areaRt->anchorMax = {1, 1};
-    areaRt->sizeDelta = {0, 0};
+    areaRt->sizeOffset = {0, 0};
     GameObject* handle = w.CreateGameObject("Handle", area->transform());
     handle->AddComponent<Image>();
-    auto* handleRt = handle->GetComponent<RectTransform>();
-    handleRt->sizeDelta = {20, 20};
+    auto* handleRt = handle->GetComponent<UIRect>();
+    handleRt->sizeOffset = {20, 20};
     slider->fillRect = fillRt;
     slider->handleRect = handleRt;
     slider->direction = direction;
@@ -427,8 +427,8 @@ TEST_F(UITest, ToastShowsForTwoSecondsOfUnscaledTimeThenTheNextOne) {
 TEST_F(UITest, VisibilityNeedsActiveEnabledOpaqueGraphicsOnEnabledCanvases) {
     Canvas* canvas = MakeCanvas("Canvas");
     GameObject* page = world.CreateGameObject("Page", canvas->transform());
-    page->AddComponent<RectTransform>();
-    auto* icon = Make<Image>("Icon", page->GetComponent<RectTransform>(), {0, 0}, {50, 50});
+    page->AddComponent<UIRect>();
+    auto* icon = Make<Image>("Icon", page->GetComponent<UIRect>(), {0, 0}, {50, 50});
     icon->sprite = "coin";
     EXPECT_TRUE(ui.IsVisible("Icon"));
     EXPECT_TRUE(ui.IsVisible("Page")) << "a page without a graphic shows through its children";
@@ -459,8 +459,8 @@ TEST_F(UITest, SceneFilesDeclareTheUI) {
         {"type": "Canvas", "fields": {"referenceResolution": [640, 360], "sortingOrder": 2}}],
        "children": [
         {"id": 2, "name": "Timer", "components": [
-          {"type": "RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
-                                               "sizeDelta": [100, 20], "anchoredPosition": [5, -5]}},
+          {"type": "UIRect", "fields": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+                                               "sizeOffset": [100, 20], "anchorOffset": [5, -5]}},
           {"type": "Text", "fields": {"text": "01:30", "fontSize": 24, "alignment": 4, "color": [1, 0, 0]}}]},
         {"id": 3, "name": "Pause", "components": [
           {"type": "Image", "fields": {"sprite": "pause", "type": 3, "fillMethod": 1, "fillAmount": 0.5}},
@@ -468,7 +468,7 @@ TEST_F(UITest, SceneFilesDeclareTheUI) {
         {"id": 4, "name": "Verticle Slider", "components": [
           {"type": "Slider", "fields": {"minValue": 0, "maxValue": 100, "value": 40, "wholeNumbers": true,
                                         "direction": 2, "handleRect": {"ref": 5}}}],
-         "children": [{"id": 5, "name": "Handle", "components": [{"type": "RectTransform"}]}]}
+         "children": [{"id": 5, "name": "Handle", "components": [{"type": "UIRect"}]}]}
        ]}]})");
     BuildResult built = BuildObjects(world, doc, "hud.json", "");
     ASSERT_TRUE(built.ok()) << built.error;
@@ -490,7 +490,7 @@ TEST_F(UITest, SceneFilesDeclareTheUI) {
     auto* slider = world.Find("Verticle Slider")->GetComponent<Slider>();
     EXPECT_EQ(slider->value(), 40);
     EXPECT_EQ(slider->direction, Slider::Direction::BottomToTop);
-    EXPECT_EQ(slider->handleRect.get(), world.Find("Handle")->GetComponent<RectTransform>());
+    EXPECT_EQ(slider->handleRect.get(), world.Find("Handle")->GetComponent<UIRect>());
     EXPECT_EQ(ui.GetText("Timer"), "01:30");
     EXPECT_EQ(ui.GetSprite("Pause"), "pause");
 }

@@ -27,9 +27,9 @@ protected:
     template <class G>
     G* AddGraphic(const char* name, ui::Canvas* canvas, Vector2 anchor, Vector2 size, const Color& color) {
         GameObject* g = world->CreateGameObject(name, canvas->transform());
-        auto* rect = g->AddComponent<ui::RectTransform>();
+        auto* rect = g->AddComponent<ui::UIRect>();
         rect->anchorMin = rect->anchorMax = rect->pivot = anchor;
-        rect->sizeDelta = size;
+        rect->sizeOffset = size;
         G* graphic = g->AddComponent<G>();
         graphic->color = color;
         return graphic;
