@@ -16,7 +16,7 @@ void EnsureRect(GameObject* g) {
     if (!g->GetComponent<UIRect>()) g->AddComponent<UIRect>();
 }
 
-const auto rectTransformRegistration = RegisterComponent<UIRect>("UIRect")
+const auto uiRectRegistration = RegisterComponent<UIRect>("UIRect")
                                            .Field("anchorMin", &UIRect::anchorMin)
                                            .Field("anchorMax", &UIRect::anchorMax)
                                            .Field("pivot", &UIRect::pivot)
