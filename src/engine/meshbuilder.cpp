@@ -36,13 +36,19 @@ void MeshBuilder::AddBox(const Vector3& center, const Vector3& size) {
     }
 }
 
+namespace {
+// The horizontal unit direction of the i-th of `segments` points round a circle.
+Vector3 RingDirection(int i, int segments) {
+    float a = 2 * Scalar::PI * static_cast<float>(i) / static_cast<float>(segments);
+    return {std::sin(a), 0, std::cos(a)};
+}
+}  // namespace
+
 void MeshBuilder::AddCylinder(const Vector3& base, float radius, float height, int segments) {
     segments = std::max(segments, 3);
     Vector3 top = base + Vector3(0, height, 0);
     for (int i = 0; i < segments; ++i) {
-        float a0 = 2 * Scalar::PI * static_cast<float>(i) / static_cast<float>(segments);
-        float a1 = 2 * Scalar::PI * static_cast<float>(i + 1) / static_cast<float>(segments);
-        Vector3 d0(std::sin(a0), 0, std::cos(a0)), d1(std::sin(a1), 0, std::cos(a1));
+        Vector3 d0 = RingDirection(i, segments), d1 = RingDirection(i + 1, segments);
         AddQuad(base + d0 * radius, top + d0 * radius, top + d1 * radius, base + d1 * radius,
                 Vec3::Normalized(d0 + d1));
         AddTriangle(top, top + d0 * radius, top + d1 * radius, Vec3::up);
@@ -53,9 +59,7 @@ void MeshBuilder::AddCone(const Vector3& base, float radius, float height, int s
     segments = std::max(segments, 3);
     Vector3 apex = base + Vector3(0, height, 0);
     for (int i = 0; i < segments; ++i) {
-        float a0 = 2 * Scalar::PI * static_cast<float>(i) / static_cast<float>(segments);
-        float a1 = 2 * Scalar::PI * static_cast<float>(i + 1) / static_cast<float>(segments);
-        Vector3 d0(std::sin(a0), 0, std::cos(a0)), d1(std::sin(a1), 0, std::cos(a1));
+        Vector3 d0 = RingDirection(i, segments), d1 = RingDirection(i + 1, segments);
         Vector3 out = Vec3::Normalized(d0 + d1) * height + Vector3(0, radius, 0);
         AddTriangle(base + d0 * radius, apex, base + d1 * radius, out);
         AddTriangle(base, base + d0 * radius, base + d1 * radius, Vec3::down);

@@ -111,6 +111,16 @@ const ComponentTypeInfo* ComponentRegistry::Find(std::type_index type) const {
     return it == byType_.end() ? nullptr : it->second;
 }
 
+std::vector<Behaviour*> BehavioursNamed(const GameObject& object, std::string_view typeName) {
+    std::vector<Behaviour*> out;
+    const ComponentTypeInfo* info = ComponentRegistry::Get().Find(typeName);
+    if (!info) return out;
+    for (auto& c : object.components())
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()))
+            if (std::type_index(typeid(*b)) == info->type) out.push_back(b);
+    return out;
+}
+
 std::vector<std::string> ComponentRegistry::Names() const {
     std::vector<std::string> out;
     for (auto& [name, info] : byName_) out.push_back(name);

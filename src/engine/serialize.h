@@ -277,6 +277,10 @@ std::string FieldCodec<Ref<T>>::TypeName() {
     }
 }
 
+// The behaviours on an object whose registered type name is `typeName`: how
+// code reaches components of subsystems it does not depend on.
+std::vector<Behaviour*> BehavioursNamed(const GameObject& object, std::string_view typeName);
+
 // Builds the objects of a scene or prefab document as dormant objects under
 // `parent` (none: roots of the active scene). On failure nothing is left
 // behind and the message names the file, the object and the field.

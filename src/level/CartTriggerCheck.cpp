@@ -24,9 +24,7 @@ namespace {
 // registered names, so a level plays the same whether or not they exist.
 void SetEnabledByType(engine::GameObject* g, std::string_view type, bool on) {
     if (!g) return;
-    for (auto& c : g->components())
-        if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()))
-            if (b->typeName() == type) b->SetEnabled(on);
+    for (engine::Behaviour* b : engine::BehavioursNamed(*g, type)) b->SetEnabled(on);
 }
 
 std::vector<engine::Ref<engine::GameObject>> Tagged(const char* tag) {
@@ -66,9 +64,7 @@ void CartTriggerCheck::SetChars() {
     allChars.clear();
     for (engine::GameObject* g : world().Ordered())
         if (g->activeInHierarchy())
-            for (auto& c : g->components())
-                if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()))
-                    if (b->typeName() == "CharactersAi") allChars.emplace_back(b);
+            for (engine::Behaviour* b : engine::BehavioursNamed(*g, "CharactersAi")) allChars.emplace_back(b);
 }
 
 void CartTriggerCheck::SetCharacters() {

@@ -144,11 +144,8 @@ void GameManager::SetTouchLook(bool on) {
     if (!mainCamera) return;
     // The look-input pair lives on the camera or one of its parents.
     for (engine::Transform* t = mainCamera->transform(); t; t = t->parent())
-        for (auto& c : t->gameObject()->components())
-            if (auto* b = dynamic_cast<engine::Behaviour*>(c.get())) {
-                std::string type = b->typeName();
-                if (type == "RotationController" || type == "InputControllerMobile") b->SetEnabled(on);
-            }
+        for (const char* type : {"RotationController", "InputControllerMobile"})
+            for (engine::Behaviour* b : engine::BehavioursNamed(*t->gameObject(), type)) b->SetEnabled(on);
 }
 
 void GameManager::SetHudVisible(bool visible) {
