@@ -131,7 +131,10 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         engine::Log::Info("switched current track ");
     }
     if (name == "trackCrossedTrigger") {
-        if (gm) gm->isLevelFailed = true;
+        if (gm) {
+            gm->isLevelFailed = true;
+            gm->FailBecause(name);
+        }
         FreezeAllCarts();
         Invoke(&CartTriggerCheck::LevelFailed, 1.0f);
     }
@@ -141,6 +144,7 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
                 if (auto* source = crash->GetComponent<engine::AudioSource>()) source->Play();
         if (gm) {
             gm->isLevelFailed = true;
+            gm->FailBecause(name);
             if (gm->mainCamera) SetEnabledByType(gm->mainCamera, "LookAtCam", true);
         }
         if (explostion) {

@@ -15,6 +15,8 @@
 #include "tram/TramHandle.h"
 #include "tram/TramModel.h"
 
+#include <algorithm>
+
 namespace Halvorn::Track {
 
 using engine::GameObject;
@@ -24,6 +26,17 @@ int GameManager::videoAdType = 0;
 bool GameManager::gameIsActive = false;
 bool GameManager::gameIsPause = false;
 GameManager* GameManager::_instance = nullptr;
+LevelOutcome GameManager::outcome;
+
+const char* LevelOutcome::StateName(State s) {
+    switch (s) {
+    case State::None: return "none";
+    case State::Running: return "running";
+    case State::Completed: return "completed";
+    case State::Failed: return "failed";
+    }
+    return "none";
+}
 
 void GameManager::ResetStatics() {
     adType = 0;
@@ -31,11 +44,15 @@ void GameManager::ResetStatics() {
     gameIsActive = false;
     gameIsPause = false;
     _instance = nullptr;
+    outcome = {};
 }
 
 void GameManager::Awake() {
     gameIsPause = false;
     _instance = this;
+    outcome = {};
+    outcome.state = LevelOutcome::State::Running;
+    outcome.level = MainMenu::selectedLevel;
     mainCamera = GameObject::FindWithTag("MainCamera");
     SetTouchLook(false);
     mainCamObj = GameObject::FindWithTag("mainCameraPos");
@@ -115,6 +132,8 @@ void GameManager::LevelComplete() {
     }
     Progress::UnlockAfterCompleting(MainMenu::selectedLevel);
     MainMenu::fromLevelComplete = true;
+    outcome.state = LevelOutcome::State::Completed;
+    outcome.timeLeft = TimeLeft();
     world().scenes().LoadScene(SceneNames::Menu);
     engine::Log::Info("levelcomplete");
 }
@@ -126,7 +145,12 @@ void RunLevelFailedRoutine() {
     MainMenu::fromLevelFailed = true;
     engine::Log::Info("+++failed");
     GameManager::gameIsActive = false;
+    LevelOutcome& outcome = GameManager::outcome;
+    outcome.state = LevelOutcome::State::Failed;
+    outcome.reason = "unknown";
     if (GameManager* gm = GameManager::_instance) {
+        if (!gm->failReason.empty()) outcome.reason = gm->failReason;
+        outcome.timeLeft = gm->TimeLeft();
         gm->SetHudVisible(false);
         gm->SetTouchLook(false);
     }
@@ -139,6 +163,17 @@ void GameManager::ShowAdd() {
 }
 
 void GameManager::DisplayBannerAd() { LevelHooks::ShowBanner(); }
+
+void GameManager::FailBecause(std::string reason) {
+    if (failReason.empty()) failReason = std::move(reason);
+}
+
+float GameManager::TimeLeft() const {
+    if (!timer) return 0.0f;
+    auto* t = timer->GetComponent<Timer>();
+    if (!t) return 0.0f;
+    return std::max(0.0f, t->Minutes * 60.0f + t->Seconds);
+}
 
 void GameManager::SetTouchLook(bool on) {
     if (!mainCamera) return;

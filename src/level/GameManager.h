@@ -5,6 +5,9 @@
 
 #include "engine/object.h"
 #include "engine/sequence.h"
+#include "level/LevelOutcome.h"
+
+#include <string>
 
 namespace Halvorn::Track {
 
@@ -15,6 +18,8 @@ public:
     static bool gameIsActive;  // the player is driving
     static bool gameIsPause;   // the pause page is open
     static GameManager* _instance;
+    // The last level's result; a new level starts it as Running.
+    static LevelOutcome outcome;
 
     engine::Ref<engine::GameObject> mainCamera;
     engine::Ref<engine::GameObject> _hud;
@@ -31,6 +36,7 @@ public:
     bool firstBreakHelp = false;
     bool firstSwitchHelp = false;
     bool isLevelFailed = false;
+    std::string failReason;  // the first cause reported through FailBecause
 
     void Awake() override;
     void OnEnable() override;
@@ -45,6 +51,11 @@ public:
     void LevelFailed();
     void ShowAdd();
     void DisplayBannerAd();
+
+    // Records why the level is failing (the first cause wins) for `outcome`.
+    void FailBecause(std::string reason);
+    // Seconds left on the level's countdown; 0 without a timer.
+    float TimeLeft() const;
 
     // Touch-look: the camera's pair of look-input components, switched together.
     void SetTouchLook(bool on);

@@ -1,6 +1,7 @@
 #include "level/LevelBuilder.h"
 
 #include "engine/scene.h"
+#include "level/LevelMenuObjects.h"
 #include "menu/SceneNames.h"
 #include "track/SimpleTransform.h"
 #include "track/Track.h"
@@ -148,6 +149,7 @@ public:
         EmitHud();
         EmitLevelObjects();
         EmitScenery();
+        for (Json& o : LevelMenuObjects::Objects(900000)) objects_.push_back(std::move(o));
         return Json{{"objects", objects_}};
     }
 

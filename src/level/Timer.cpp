@@ -17,7 +17,10 @@ void Timer::CountDown() {
     }
     if (Minutes >= 0.0f) MinusSeconds();
     if (Minutes <= 0.0f && Seconds <= 0.0f) {
-        if (GameManager::_instance) GameManager::_instance->LevelFailed();
+        if (GameManager* gm = GameManager::_instance) {
+            gm->FailBecause("time up");
+            gm->LevelFailed();
+        }
         engine::Log::Info("Time Up");
         CancelInvoke(&Timer::CountDown);
     }

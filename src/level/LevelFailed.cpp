@@ -1,0 +1,40 @@
+#include "level/LevelFailed.h"
+
+#include "engine/log.h"
+#include "engine/serialize.h"
+#include "level/GameManager.h"
+#include "menu/AdHooks.h"
+#include "menu/MainMenu.h"
+
+#include <string>
+
+namespace Halvorn::Track {
+
+void LevelFailed::Awake() {
+    if (levelDisplayTxt) levelDisplayTxt->text = "Level " + std::to_string(MainMenu::selectedLevel);
+    Invoke(&LevelFailed::ShowAd, 0.5f);
+}
+
+void LevelFailed::ShowAd() {
+    engine::Log::Info("showad");
+    AdHooks::RunActions("LF", MainMenu::selectedLevel, 0);
+}
+
+void LevelFailed::CheckAdType() {
+    if (GameManager::adType == 1) {
+        engine::Log::Info("+++ show normal ad here");
+        Invoke(&LevelFailed::ShowAd, 0.8f);
+    } else {
+        engine::Log::Info("+++ show video ad here");
+        GameManager::videoAdType = 1;
+        Invoke(&LevelFailed::NormalVideo, 1.0f);
+        GameManager::adType = 0;
+    }
+}
+
+namespace {
+const auto registration =
+    engine::RegisterComponent<LevelFailed>("LevelFailed").Field("levelDisplayTxt", &LevelFailed::levelDisplayTxt);
+}  // namespace
+
+}  // namespace Halvorn::Track
