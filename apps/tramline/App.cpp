@@ -52,8 +52,11 @@ int RunApp(int argc, char** argv) {
     auto* sceneOpt = app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the list)");
     app.add_option("--level", options.level, "Start level N as its level button would")
         ->check(CLI::Range(1, 15))->excludes(sceneOpt);
-    app.add_flag("--autopilot", options.autopilot,
-                 "Play the level from what the HUD shows (headless: exit 0 when completed, 1 when failed)");
+    auto* autopilotOpt = app.add_flag("--autopilot", options.autopilot,
+                 "Play from what the screen shows: the --level, or from the menu level after level "
+                 "(headless: exit 0 when completed, 1 when failed)");
+    app.add_option("--levels", options.autopilotLevels, "With --autopilot from the menu: stop after N completed levels")
+        ->check(CLI::Range(1, 1000))->needs(autopilotOpt);
     auto* secondsOpt = app.add_option("--seconds", seconds, "Headless: game seconds to run (default 10)")
                            ->check(CLI::PositiveNumber);
     app.add_option("--frames", frames, "Headless: frames to run")->check(CLI::PositiveNumber)->excludes(secondsOpt);
@@ -135,8 +138,8 @@ int RunApp(int argc, char** argv) {
         options.width = w;
         options.height = h;
     }
-    if (options.autopilot && options.level == 0) {
-        std::fprintf(stderr, "tramline: --autopilot needs --level N\n");
+    if (options.autopilotLevels > 0 && options.level > 0) {
+        std::fprintf(stderr, "tramline: --levels plays from the menu; leave out --level\n");
         return 2;
     }
     if (headless) {
@@ -146,8 +149,6 @@ int RunApp(int argc, char** argv) {
         }
         return RunHeadless(options);
     }
-    // The menus are not built yet: a window opens the first level directly.
-    if (options.scene.empty() && options.level == 0) options.level = 1;
     if (!options.inputFile.empty()) {
         std::fprintf(stderr, "tramline: --input replays into headless runs only; add --headless\n");
         return 2;

@@ -26,7 +26,8 @@ struct RunOptions {
     bool offline = false;
     std::string inputFile;      // a player's actions to replay
     int level = 0;              // start this level as its level button would (0: none)
-    bool autopilot = false;     // play the level; exit 0 when completed, 1 when failed
+    bool autopilot = false;     // play the level, or from the menu; exit 0 when completed, 1 when failed
+    int autopilotLevels = 0;    // from the menu: stop after this many completed levels (0: keep going)
     std::string assets;         // empty: the default assets folder
     // Windowed runs.
     int width = 1280, height = 720;
