@@ -149,8 +149,9 @@ int RunApp(int argc, char** argv) {
         }
         return RunHeadless(options);
     }
-    if (!options.inputFile.empty()) {
-        std::fprintf(stderr, "tramline: --input replays into headless runs only; add --headless\n");
+    // A screenshot runs at a fixed frame time, so a script can bring it to any page.
+    if (!options.inputFile.empty() && options.screenshot.empty()) {
+        std::fprintf(stderr, "tramline: --input replays into headless runs and --screenshot only; add --headless\n");
         return 2;
     }
     return RunWindowed(options);

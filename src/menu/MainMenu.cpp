@@ -9,6 +9,7 @@
 #include "engine/tween.h"
 #include "engine/world.h"
 #include "menu/AdHooks.h"
+#include "menu/MenuWiring.h"
 #include "menu/PrefKeys.h"
 #include "menu/SceneNames.h"
 
@@ -40,6 +41,12 @@ void MainMenu::Awake() {
     world().Get<engine::Device>().SetSleepTimeout(engine::Device::kNeverSleep);
     if (selectedLevel == 0) selectedLevel = 1;
     if (Preferences::GetInt(PrefKeys::UnlockedLevels) == 0) Preferences::SetInt(PrefKeys::UnlockedLevels, 1);
+    // The settings button calls the page directly; it waits out page changes like routed buttons.
+    MenuWiring::OnClick(settingsBtn, [this] {
+        if (!canClick) return;
+        PlayBtnSound();
+        ShowSettings();
+    });
 }
 
 void MainMenu::Start() {

@@ -107,7 +107,7 @@ public:
         menuCameraId_ = ui_.NewId();
         selectionCameraId_ = ui_.NewId();
         objects.push_back(Camera("MenuCamera", menuCameraId_, {0, 4, -18}, {10, 0, 0}, true));
-        objects.push_back(Camera("SelectionCamera", selectionCameraId_, {0, 2.6f, -9}, {8, 0, 0}, false));
+        objects.push_back(Camera("SelectionCamera", selectionCameraId_, {0, 4.5f, -15}, {12, 0, 0}, false));
         objects.push_back(Json{{"name", "Sun"}, {"euler", Json::array({50, -30, 0})},
                                {"components", Json::array({UiDoc::Component("Light")})}});
         objects.push_back(Backdrop());
@@ -144,10 +144,10 @@ private:
         const TramEntry& t = data_.trams[i];
         long id = ui_.NewId();
         tramIds_.push_back(id);
-        Json body = Box("Body", {0, 1.6f, 0}, {2.4f, 2.6f, 9}, t.color);
-        Json roof = Box("Roof", {0, 3.05f, 0}, {2.2f, 0.3f, 8.4f}, {0.85f, 0.85f, 0.82f, 1});
-        Json windows = Box("Windows", {0, 2.1f, 0}, {2.45f, 0.8f, 7.6f}, {0.2f, 0.3f, 0.42f, 1});
-        Json wheels = Box("Bogies", {0, 0.3f, 0}, {2.0f, 0.5f, 7}, {0.15f, 0.15f, 0.15f, 1});
+        Json body = Box("Body", {0, 1.75f, 0}, {2.4f, 2.6f, 9}, t.color);
+        Json roof = Box("Roof", {0, 3.2f, 0}, {2.2f, 0.3f, 8.4f}, {0.85f, 0.85f, 0.82f, 1});
+        Json windows = Box("Windows", {0, 2.25f, 0}, {2.45f, 0.8f, 7.6f}, {0.2f, 0.3f, 0.42f, 1});
+        Json wheels = Box("Bogies", {0, 0.4f, 0}, {2.0f, 0.5f, 7}, {0.15f, 0.15f, 0.15f, 1});
         Json model{{"id", id}, {"name", t.name}, {"active", i == 0}, {"euler", Json::array({0, 35, 0})},
                    {"components", Json::array()}, {"children", Json::array({body, roof, windows, wheels})}};
         if (turning_) model["components"].push_back(UiDoc::Component("RotateObject"));
@@ -157,7 +157,7 @@ private:
     Json TramDisplay() {
         displayId_ = ui_.NewId();
         Json display{{"id", displayId_}, {"name", "TramDisplay"}, {"active", false}, {"children", Json::array()}};
-        display["children"].push_back(Box("Turntable", {0, -0.1f, 0}, {12, 0.2f, 12}, {0.3f, 0.3f, 0.34f, 1}));
+        display["children"].push_back(Box("Turntable", {0, 0.02f, 0}, {12, 0.1f, 12}, {0.3f, 0.3f, 0.34f, 1}));
         for (size_t i = 0; i < data_.trams.size(); ++i) display["children"].push_back(TramModel(i));
         return display;
     }
@@ -278,7 +278,7 @@ private:
                                       {-1034.0f + 135.0f * static_cast<float>(n - 2), 0}, kOrange, id);
             Json lockMark = ui_.Fill("Lock", lock);
             UiDoc::AddImage(lockMark, {0.05f, 0.05f, 0.08f, 0.78f});
-            UiDoc::AddChild(lockMark, ui_.Label("LockText", "LOCKED", 20, {0.5f, 0.5f}, {120, 40}, {0, 0}));
+            UiDoc::AddChild(lockMark, ui_.Label("LockText", "LOCKED", 16, {0.5f, 0}, {120, 30}, {0, 20}));
             UiDoc::AddChild(b, lockMark);
             UiDoc::Add(b, UiDoc::Component("LoadCurrentLevel", Json{{"currentLevel", n}, {"lockImage", UiDoc::Ref(lock)}}));
             UiDoc::AddChild(strip, b);
