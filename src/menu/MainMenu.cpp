@@ -40,7 +40,8 @@ void MainMenu::Awake() {
     _instance = this;
     world().Get<engine::Device>().SetSleepTimeout(engine::Device::kNeverSleep);
     if (selectedLevel == 0) selectedLevel = 1;
-    if (Preferences::GetInt(PrefKeys::UnlockedLevels) == 0) Preferences::SetInt(PrefKeys::UnlockedLevels, 1);
+    // Below 1 is a damaged value, read as absent: the first level must stay open.
+    if (Preferences::GetInt(PrefKeys::UnlockedLevels) < 1) Preferences::SetInt(PrefKeys::UnlockedLevels, 1);
     // The settings button calls the page directly; it waits out page changes like routed buttons.
     MenuWiring::OnClick(settingsBtn, [this] {
         if (!canClick) return;

@@ -45,6 +45,17 @@ TEST_F(MenuFixture, FreshInstallOpensLevelOneAndMutedMusicStartsNothing) {
     EXPECT_FALSE(Sound(0)->isPlaying()) << "page changes start no music while it is off";
 }
 
+TEST_F(MenuFixture, DamagedUnlockedLevelsStillOpensTheFirstLevel) {
+    const struct {
+        int stored, expected;
+    } cases[] = {{0, 1}, {-3, 1}, {1, 1}, {9, 9}};
+    for (auto c : cases) {
+        Preferences::SetInt(PrefKeys::UnlockedLevels, c.stored);
+        LoadMenu();
+        EXPECT_EQ(Int(PrefKeys::UnlockedLevels), c.expected) << c.stored;
+    }
+}
+
 TEST_F(MenuFixture, RouterActsOnEachNameFromItsPage) {
     const struct {
         int from;
