@@ -5,11 +5,13 @@
 #include "engine/serialize.h"
 #include "engine/tween.h"
 #include "level/GameManager.h"
+#include "level/Timer.h"
 #include "menu/AdHooks.h"
 #include "menu/MainMenu.h"
 #include "menu/MenuWiring.h"
 #include "menu/PrefKeys.h"
 
+#include <cmath>
 #include <string>
 
 namespace Halvorn::Track {
@@ -42,6 +44,11 @@ void LevelComplete::Pay() {
     if (levelScoreTxt) levelScoreTxt->text = std::to_string(reward);
     if (totalScoreTxt) totalScoreTxt->text = std::to_string(score);
     if (totalMoneyTxt) totalMoneyTxt->text = std::to_string(money);
+    if (timeLeftTxt && GameManager::outcome.completed()) {
+        float left = std::floor(GameManager::outcome.timeLeft);
+        float minutes = std::floor(left / 60.0f);
+        timeLeftTxt->text = Timer::Format(minutes, left - minutes * 60.0f);
+    }
     GameManager::outcome.coins = reward;
     engine::Log::Info("level {} reward {}: totalmoney {}, totalScore {}", MainMenu::selectedLevel, reward, money, score);
     GameManager::adType += 1;
@@ -72,6 +79,7 @@ const auto registration = engine::RegisterComponent<LevelComplete>("LevelComplet
                               .Field("totalScoreTxt", &LevelComplete::totalScoreTxt)
                               .Field("totalMoneyTxt", &LevelComplete::totalMoneyTxt)
                               .Field("levelNumTxt", &LevelComplete::levelNumTxt)
+                              .Field("timeLeftTxt", &LevelComplete::timeLeftTxt)
                               .Field("levelScores", &LevelComplete::levelScores)
                               .Field("replyBtn", &LevelComplete::replyBtn)
                               .Field("nextBtn", &LevelComplete::nextBtn)

@@ -10,8 +10,16 @@
 
 namespace Halvorn::Track {
 
+std::string LevelFailed::ReasonText(const std::string& reason) {
+    if (reason == "time up") return "Out of time";
+    if (reason == "trackCrossedTrigger") return "Wrong track";
+    if (reason == "levelFailedTrigger") return "Crashed";
+    return {};
+}
+
 void LevelFailed::Awake() {
     if (levelDisplayTxt) levelDisplayTxt->text = "Level " + std::to_string(MainMenu::selectedLevel);
+    if (reasonTxt && GameManager::outcome.failed()) reasonTxt->text = ReasonText(GameManager::outcome.reason);
     Invoke(&LevelFailed::ShowAd, 0.5f);
 }
 
@@ -34,7 +42,9 @@ void LevelFailed::CheckAdType() {
 
 namespace {
 const auto registration =
-    engine::RegisterComponent<LevelFailed>("LevelFailed").Field("levelDisplayTxt", &LevelFailed::levelDisplayTxt);
+    engine::RegisterComponent<LevelFailed>("LevelFailed")
+        .Field("levelDisplayTxt", &LevelFailed::levelDisplayTxt)
+        .Field("reasonTxt", &LevelFailed::reasonTxt);
 }  // namespace
 
 }  // namespace Halvorn::Track

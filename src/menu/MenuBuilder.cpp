@@ -370,13 +370,14 @@ private:
     Json LevelCompletePage() {
         pageIds_[3] = ui_.NewId();
         Json page = Page("LevelCompletePage", pageIds_[3], true);
-        long num = ui_.NewId(), score = ui_.NewId(), total = ui_.NewId(), money = ui_.NewId();
+        long num = ui_.NewId(), score = ui_.NewId(), total = ui_.NewId(), money = ui_.NewId(), left = ui_.NewId();
         long replay = ui_.NewId(), next = ui_.NewId(), video = ui_.NewId(), mg = ui_.NewId(), share = ui_.NewId(),
              home = ui_.NewId();
         UiDoc::AddChild(page, Title("LevelNumText", "LEVEL COMPLETE", num));
         UiDoc::AddChild(page, ResultNumber(page, "LevelScoreText", "Reward", 170, score));
         UiDoc::AddChild(page, ResultNumber(page, "TotalScoreText", "Total score", 110, total));
         UiDoc::AddChild(page, ResultNumber(page, "TotalMoneyText", "Coins", 50, money));
+        UiDoc::AddChild(page, ResultNumber(page, "TimeLeftText", "Time left", 230, left));
         Json r = Routed("replayBtn", "REPLAY", {0.5f, 0.5f}, {220, 80}, {-240, -80}, kBlue);
         FixIds(r, replay);
         Json n = Routed("nextBtn", "NEXT", {0.5f, 0.5f}, {220, 80}, {0, -80}, kGreen);
@@ -393,7 +394,7 @@ private:
         UiDoc::AddChild(page, ui_.ButtonObject("shareBtn", "SHARE", {0.5f, 0.5f}, {220, 70}, {240, -190}, kBlue, share));
         UiDoc::Add(page, UiDoc::Component("LevelComplete", Json{
             {"levelScoreTxt", UiDoc::Ref(score)}, {"totalScoreTxt", UiDoc::Ref(total)}, {"totalMoneyTxt", UiDoc::Ref(money)},
-            {"levelNumTxt", UiDoc::Ref(num)}, {"levelScores", data_.levelScores}, {"replyBtn", UiDoc::Ref(replay)},
+            {"levelNumTxt", UiDoc::Ref(num)}, {"timeLeftTxt", UiDoc::Ref(left)}, {"levelScores", data_.levelScores}, {"replyBtn", UiDoc::Ref(replay)},
             {"nextBtn", UiDoc::Ref(next)}, {"watchVideoBtn", UiDoc::Ref(video)}, {"mgBtn", UiDoc::Ref(mg)},
             {"shareBtn", UiDoc::Ref(share)}, {"homeBtn", UiDoc::Ref(home)}}));
         return page;
@@ -402,16 +403,17 @@ private:
     Json LevelFailedPage() {
         pageIds_[4] = ui_.NewId();
         Json page = Page("LevelFailedPage", pageIds_[4], true);
-        long title = ui_.NewId(), level = ui_.NewId(), retry = ui_.NewId(), home = ui_.NewId();
+        long title = ui_.NewId(), level = ui_.NewId(), retry = ui_.NewId(), home = ui_.NewId(), reason = ui_.NewId();
         UiDoc::AddChild(page, Title("LevelFailedTitle", "LEVEL FAILED", title));
         UiDoc::AddChild(page, ui_.Label("LevelDisplayText", "Level", 40, {0.5f, 0.5f}, {400, 60}, {0, 120}, level));
+        UiDoc::AddChild(page, ui_.Label("FailReasonText", "", 32, {0.5f, 0.5f}, {600, 50}, {0, 60}, reason));
         Json r = Routed("retry", "RETRY", {0.5f, 0.5f}, {260, 90}, {-150, -40}, kGreen);
         FixIds(r, retry);
         Json h = Routed("backToMenu", "HOME", {0.5f, 0.5f}, {260, 90}, {150, -40}, kGrey);
         FixIds(h, home);
         UiDoc::AddChild(page, r);
         UiDoc::AddChild(page, h);
-        UiDoc::Add(page, UiDoc::Component("LevelFailed", Json{{"levelDisplayTxt", UiDoc::Ref(level)}}));
+        UiDoc::Add(page, UiDoc::Component("LevelFailed", Json{{"levelDisplayTxt", UiDoc::Ref(level)}, {"reasonTxt", UiDoc::Ref(reason)}}));
         UiDoc::Add(page, Entrance({retry}, {home}, {title}, {}));
         return page;
     }

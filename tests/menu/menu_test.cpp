@@ -165,6 +165,8 @@ TEST_F(MenuFixture, LevelCompletePaysOncePerCompletedLevel) {
     Preferences::SetInt(PrefKeys::TotalScore, 1000);
     MainMenu::selectedLevel = 4;
     MainMenu::fromLevelComplete = true;
+    GameManager::outcome.state = LevelOutcome::State::Completed;
+    GameManager::outcome.timeLeft = 92.4f;
     LoadMenu();
     auto* completePage = world.FindObjectOfType<LevelComplete>();
     ASSERT_TRUE(completePage);
@@ -174,6 +176,7 @@ TEST_F(MenuFixture, LevelCompletePaysOncePerCompletedLevel) {
     EXPECT_EQ(Text("LevelScoreText"), std::to_string(reward));
     EXPECT_EQ(Text("TotalMoneyText"), std::to_string(40 + reward));
     EXPECT_EQ(Text("TotalScoreText"), std::to_string(1000 + reward));
+    EXPECT_EQ(Text("TimeLeftText"), "1:32");
     EXPECT_EQ(GameManager::outcome.coins, reward);
     EXPECT_EQ(GameManager::adType, 1);
     EXPECT_TRUE(log->Contains("RunActions LC 4 " + std::to_string(1000 + reward)));
@@ -184,4 +187,25 @@ TEST_F(MenuFixture, LevelCompletePaysOncePerCompletedLevel) {
     EXPECT_EQ(page(), MainMenu::MenuPage);
     EXPECT_EQ(Int(PrefKeys::TotalMoney), 40 + reward);
     EXPECT_EQ(Int(PrefKeys::TotalScore), 1000 + reward);
+}
+
+TEST_F(MenuFixture, LevelFailedPageShowsTheLevelAndWhy) {
+    const struct {
+        const char *reason, *shown;
+    } cases[] = {{"time up", "Out of time"}, {"trackCrossedTrigger", "Wrong track"}, {"levelFailedTrigger", "Crashed"},
+                 {"unknown", ""}};
+    for (auto c : cases) {
+        MainMenu::ResetStatics();
+        MainMenu::selectedLevel = 7;
+        MainMenu::fromLevelFailed = true;
+        GameManager::outcome.state = LevelOutcome::State::Failed;
+        GameManager::outcome.reason = c.reason;
+        LoadMenu();
+        EXPECT_EQ(page(), MainMenu::LevelFailedPage);
+        EXPECT_EQ(Text("LevelDisplayText"), "Level 7");
+        EXPECT_EQ(ui().GetText("FailReasonText").value_or("?"), c.shown) << c.reason;
+        log->Clear();
+        Run(0.55);
+        EXPECT_TRUE(log->Contains("RunActions LF 7 0")) << "the page reports itself 0.5 s after it opened";
+    }
 }
