@@ -374,10 +374,10 @@ private:
         long replay = ui_.NewId(), next = ui_.NewId(), video = ui_.NewId(), mg = ui_.NewId(), share = ui_.NewId(),
              home = ui_.NewId();
         UiDoc::AddChild(page, Title("LevelNumText", "LEVEL COMPLETE", num));
-        UiDoc::AddChild(page, ResultNumber(page, "LevelScoreText", "Reward", 170, score));
-        UiDoc::AddChild(page, ResultNumber(page, "TotalScoreText", "Total score", 110, total));
-        UiDoc::AddChild(page, ResultNumber(page, "TotalMoneyText", "Coins", 50, money));
-        UiDoc::AddChild(page, ResultNumber(page, "TimeLeftText", "Time left", 230, left));
+        UiDoc::AddChild(page, ResultNumber(page, "LevelScoreText", "Reward", 135, score));
+        UiDoc::AddChild(page, ResultNumber(page, "TotalScoreText", "Total score", 80, total));
+        UiDoc::AddChild(page, ResultNumber(page, "TotalMoneyText", "Coins", 25, money));
+        UiDoc::AddChild(page, ResultNumber(page, "TimeLeftText", "Time left", 190, left));
         Json r = Routed("replayBtn", "REPLAY", {0.5f, 0.5f}, {220, 80}, {-240, -80}, kBlue);
         FixIds(r, replay);
         Json n = Routed("nextBtn", "NEXT", {0.5f, 0.5f}, {220, 80}, {0, -80}, kGreen);
