@@ -39,10 +39,13 @@ void PauseGame::OnDestroy() {
     if (_instance == this) _instance = nullptr;
 }
 
+bool PauseGame::OpenedThisFrame() const { return openedFrame_ == world().clock().frameCount; }
+
 void PauseGame::PauseGamePlay() {
     engine::Log::Info("gameIsPause {} gameIsActive {}", Word(GameManager::gameIsPause), Word(GameManager::gameIsActive));
     if (GameManager::gameIsPause || !GameManager::gameIsActive) return;
     GameManager::gameIsPause = true;
+    openedFrame_ = world().clock().frameCount;
     if (GameManager::_instance) GameManager::_instance->SetHudVisible(false);
     AdHooks::ShowMediumBanner();
     AdHooks::RunActions("ShowNewAd", 1, 0);

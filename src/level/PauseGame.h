@@ -19,11 +19,18 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    // True during the frame the page was opened in, so that a second handler of
+    // the same key press (the HUD's keys and these) does not close it again.
+    bool OpenedThisFrame() const;
+
     void PauseGamePlay();
     void SlowTime();
     void ResumeGame();
     void BackToHome();
     void ResetGame();
+
+private:
+    long openedFrame_ = -1;
 };
 
 }  // namespace Halvorn::Track

@@ -22,7 +22,7 @@ void PauseKeys::Update() {
     auto& input = world().Get<engine::Input>();
     if (!input.GetKeyDown(engine::KeyCode::Escape) && !input.GetKeyDown(engine::KeyCode::P)) return;
     if (GameManager::gameIsPause) {
-        if (PauseGame::_instance) PauseGame::_instance->ResumeGame();
+        if (PauseGame::_instance && !PauseGame::_instance->OpenedThisFrame()) PauseGame::_instance->ResumeGame();
     } else {
         PauseGame::Open();
     }

@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "level/GameManager.h"
 #include "level/PauseGame.h"
+#include "level/PauseKeys.h"
 #include "menu/GameScenes.h"
 #include "menu/MainMenu.h"
 #include "menu/PrefKeys.h"
@@ -19,6 +20,14 @@
 using namespace Halvorn::Track;
 
 namespace {
+
+// Pauses on the back key, as the HUD's own keys do.
+class PauseOnBack : public engine::Behaviour {
+public:
+    void Update() override {
+        if (world().Get<engine::Input>().GetKeyDown(engine::KeyCode::Escape)) PauseGame::Open();
+    }
+};
 
 class PausePage : public ::testing::Test {
 protected:
@@ -100,6 +109,17 @@ TEST_F(PausePage, BackKeyAndPToggleAndLostFocusPauses) {
         EXPECT_FALSE(GameManager::gameIsPause) << engine::KeyCodeName(key);
         EXPECT_TRUE(HudShown());
     }
+    // Another handler of the same press that updates first (the HUD's keys) opens
+    // the page: this press must not also close it.
+    world.CreateGameObject("OtherPauseKey")->AddComponent<PauseOnBack>();
+    world.Destroy(world.Find("PauseKeys"));
+    world.CreateGameObject("PauseKeysAfter")->AddComponent<PauseKeys>();
+    Run(1.0 / 64.0);
+    Key(engine::KeyCode::Escape);
+    EXPECT_TRUE(GameManager::gameIsPause);
+    Key(engine::KeyCode::Escape);
+    EXPECT_FALSE(GameManager::gameIsPause) << "the next press resumes";
+
     world.Get<engine::Screen>().ReportPaused(true);
     EXPECT_TRUE(GameManager::gameIsPause);
     EXPECT_TRUE(PageShown());
