@@ -1,12 +1,12 @@
 #pragma once
-// Plays the game as a player would, from what the screen shows. In a level it
-// raises the throttle, answers the help hands and restarts driving after a
-// station stop. In the menu it presses play, drives the shown tram, picks the
-// newest open level and, on the level-complete page, takes the next action.
+// Plays a level as a player would, from what the HUD shows: raises the
+// throttle, answers the help hands, restarts driving after a station stop.
+// Started in the menu it also plays the menu (MenuPilot), level after level.
 // It only reads the screen (visible elements, the slider, the menu's open
 // page) and acts through the same UI routing as a finger.
 
 #include "engine/world.h"
+#include "tramline/MenuPilot.h"
 
 #include <optional>
 #include <string>
@@ -27,22 +27,19 @@ public:
 
     // Set once the run has ended: true when every level it played was completed.
     std::optional<bool> result() const { return result_; }
-    int completed() const { return completed_; }
+    // Levels that ended (completed) so far.
+    int completed() const { return played_; }
 
 private:
-    void Drive(engine::World& world);
-    void UseMenu(engine::World& world);
-    void OnLevelEnded(bool completed);
-    bool Tap(engine::World& world, const std::string& element);
-    std::string NewestOpenLevelButton(engine::World& world) const;
+    // Follows the scene changes and the levels' outcomes, and plays the menu;
+    // true while a level is being driven.
+    bool InLevel(engine::World& world);
     void Act(engine::World& world, const char* element, float value);
-
     std::optional<bool> result_;
-    std::string lastScene_;
-    int lastPage_ = -2;
-    double pageSince_ = 0;
+    std::string levelScene_;
+    MenuPilot menu_;
+    int played_ = 0;
     double lastActionAt_ = -1;
-    int completed_ = 0;
 };
 
 }  // namespace tramline
