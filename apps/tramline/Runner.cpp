@@ -67,6 +67,8 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
         world_->AddService<InputReplay>(ParseInputScript(*text));
     }
 
+    // A level scene entered by name counts as chosen, as with --level.
+    if (options_.level == 0) options_.level = Halvorn::Track::SceneNames::LevelNumber(options_.scene);
     if (options_.level > 0) {
         // What the level button does: record the level, then open it.
         Halvorn::Track::MainMenu::selectedLevel = options_.level;

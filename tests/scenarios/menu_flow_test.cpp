@@ -108,3 +108,9 @@ TEST_F(MenuFlow, AFailedLevelEndsTheMenuAutopilotWithExitOne) {
     EXPECT_NE(run.output.find("autopilot: level 1 failed (time up)"), std::string::npos) << run.output;
     EXPECT_NE(Get("totalmoney").find("no preference"), std::string::npos) << "nothing paid";
 }
+
+TEST_F(MenuFlow, ALevelEnteredByItsSceneNameUnlocksTheNext) {
+    ProgramRun run = Tramline("--headless --scene Level1 --autopilot --seed 1" + Prefs());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Get("unlockedLevels"), "2");
+}
