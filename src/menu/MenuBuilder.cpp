@@ -180,8 +180,8 @@ private:
 
     // A routed button: its click goes to the button router under its own name.
     Json Routed(const std::string& name, const std::string& label, Vector2 anchor, Vector2 size, Vector2 pos,
-                const Color& c) {
-        Json b = ui_.ButtonObject(name, label, anchor, size, pos, c);
+                const Color& c, long id = 0) {
+        Json b = ui_.ButtonObject(name, label, anchor, size, pos, c, id);
         UiDoc::Add(b, UiDoc::Component("RoutedButton"));
         return b;
     }
@@ -221,29 +221,19 @@ private:
         costTextId_ = coins;
         UiDoc::AddChild(page, ui_.Label("CoinLabel", "Coins", 26, {1, 1}, {160, 40}, {-140, -95}));
         UiDoc::AddChild(page, balance);
-        UiDoc::AddChild(page, Routed("playButton", "PLAY", {0.5f, 0.5f}, {360, 96}, {0, 60}, kGreen));
-        page["children"].back()["id"] = playId_;
-        FixIds(page["children"].back(), playId_);
-        Json levelsBtn = Routed("levelSelectionBtn", "LEVELS", {0.5f, 0.5f}, {360, 80}, {0, -50}, kBlue);
-        FixIds(levelsBtn, levels);
+        UiDoc::AddChild(page, Routed("playButton", "PLAY", {0.5f, 0.5f}, {360, 96}, {0, 60}, kGreen, playId_));
+        Json levelsBtn = Routed("levelSelectionBtn", "LEVELS", {0.5f, 0.5f}, {360, 80}, {0, -50}, kBlue, levels);
         UiDoc::AddChild(page, levelsBtn);
         Json settings = ui_.ButtonObject("settingsBtn", "SETTINGS", {0.5f, 0.5f}, {260, 70}, {-150, -160}, kGrey, settingsId_);
         UiDoc::AddChild(page, settings);
         Json mg = ui_.ButtonObject("mgBtn", "MORE GAMES", {0.5f, 0.5f}, {260, 70}, {150, -160}, kGrey, mgId_);
         UiDoc::Add(mg, UiDoc::Component("MoreGames"));
         UiDoc::AddChild(page, mg);
-        Json lbBtn = Routed("lbBtn", "SCORES", {0, 0}, {180, 60}, {120, 60}, kGrey);
-        FixIds(lbBtn, lb);
+        Json lbBtn = Routed("lbBtn", "SCORES", {0, 0}, {180, 60}, {120, 60}, kGrey, lb);
         UiDoc::AddChild(page, lbBtn);
         UiDoc::AddChild(page, ExitPopUp(page));
         UiDoc::Add(page, Entrance({playId_, levels}, {settingsId_, mgId_}, {title}, {}));
         return page;
-    }
-
-    // Gives a built object a chosen id (its UIRect's id follows).
-    static void FixIds(Json& object, long id) {
-        object["id"] = id;
-        object["components"][0]["id"] = UiDoc::CompId(id, 0);
     }
 
     Json ExitPopUp(Json& page) {
@@ -284,8 +274,7 @@ private:
             UiDoc::AddChild(strip, b);
         }
         UiDoc::AddChild(page, strip);
-        Json backBtn = Routed("tramSelectionBtn", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey);
-        FixIds(backBtn, back);
+        Json backBtn = Routed("tramSelectionBtn", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey, back);
         UiDoc::AddChild(page, backBtn);
         UiDoc::Add(page, Entrance({back}, {}, {title}, {}));
         return page;
@@ -328,8 +317,7 @@ private:
         UiDoc::AddChild(watchObj, ui_.Label("WatchText", "", 20, {0.5f, 0.5f}, {210, 70}, {0, 0}, watchText));
         UiDoc::Add(watchObj, UiDoc::Component("WatchToUnlockWeapon", Json{{"TotalViews", 3}, {"WatchText", UiDoc::Ref(watchText)}}));
         UiDoc::AddChild(page, watchObj);
-        Json backBtn = Routed("tsBackBtn", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey);
-        FixIds(backBtn, back);
+        Json backBtn = Routed("tsBackBtn", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey, back);
         UiDoc::AddChild(page, backBtn);
 
         Json panelObj = ui_.Fill("BuyPanel", panel);
@@ -378,12 +366,9 @@ private:
         UiDoc::AddChild(page, ResultNumber(page, "TotalScoreText", "Total score", 80, total));
         UiDoc::AddChild(page, ResultNumber(page, "TotalMoneyText", "Coins", 25, money));
         UiDoc::AddChild(page, ResultNumber(page, "TimeLeftText", "Time left", 190, left));
-        Json r = Routed("replayBtn", "REPLAY", {0.5f, 0.5f}, {220, 80}, {-240, -80}, kBlue);
-        FixIds(r, replay);
-        Json n = Routed("nextBtn", "NEXT", {0.5f, 0.5f}, {220, 80}, {0, -80}, kGreen);
-        FixIds(n, next);
-        Json h = Routed("backToMenu", "HOME", {0.5f, 0.5f}, {220, 80}, {240, -80}, kGrey);
-        FixIds(h, home);
+        Json r = Routed("replayBtn", "REPLAY", {0.5f, 0.5f}, {220, 80}, {-240, -80}, kBlue, replay);
+        Json n = Routed("nextBtn", "NEXT", {0.5f, 0.5f}, {220, 80}, {0, -80}, kGreen, next);
+        Json h = Routed("backToMenu", "HOME", {0.5f, 0.5f}, {220, 80}, {240, -80}, kGrey, home);
         UiDoc::AddChild(page, r);
         UiDoc::AddChild(page, n);
         UiDoc::AddChild(page, h);
@@ -407,10 +392,8 @@ private:
         UiDoc::AddChild(page, Title("LevelFailedTitle", "LEVEL FAILED", title));
         UiDoc::AddChild(page, ui_.Label("LevelDisplayText", "Level", 40, {0.5f, 0.5f}, {400, 60}, {0, 120}, level));
         UiDoc::AddChild(page, ui_.Label("FailReasonText", "", 32, {0.5f, 0.5f}, {600, 50}, {0, 60}, reason));
-        Json r = Routed("retry", "RETRY", {0.5f, 0.5f}, {260, 90}, {-150, -40}, kGreen);
-        FixIds(r, retry);
-        Json h = Routed("backToMenu", "HOME", {0.5f, 0.5f}, {260, 90}, {150, -40}, kGrey);
-        FixIds(h, home);
+        Json r = Routed("retry", "RETRY", {0.5f, 0.5f}, {260, 90}, {-150, -40}, kGreen, retry);
+        Json h = Routed("backToMenu", "HOME", {0.5f, 0.5f}, {260, 90}, {150, -40}, kGrey, home);
         UiDoc::AddChild(page, r);
         UiDoc::AddChild(page, h);
         UiDoc::Add(page, UiDoc::Component("LevelFailed", Json{{"levelDisplayTxt", UiDoc::Ref(level)}, {"reasonTxt", UiDoc::Ref(reason)}}));
@@ -421,7 +404,9 @@ private:
     Json Switch(Json& page, const std::string& name, const std::string& label, float y, long id) {
         UiDoc::AddChild(page, ui_.Label(name + "Label", label, 34, {0.5f, 0.5f}, {300, 60}, {-130, y}));
         Json s = ui_.Rect(name, {0.5f, 0.5f}, {160, 70}, {130, y}, id);
-        UiDoc::Add(s, UiDoc::Component("Image", Json{{"color", UiDoc::Colour(kGreen)}, {"sprite", "switch_on"}}));
+        // Settings refers to the switch's Image, which therefore carries an id.
+        UiDoc::Add(s, Json{{"type", "Image"}, {"id", UiDoc::CompId(id, 1)},
+                           {"fields", Json{{"color", UiDoc::Colour(kGreen)}, {"sprite", "switch_on"}}}});
         UiDoc::Add(s, UiDoc::Component("Button"));
         Json text = ui_.Fill("Text");
         UiDoc::AddText(text, "ON", 28);
@@ -438,23 +423,12 @@ private:
         UiDoc::AddChild(page, Switch(page, "soundBtn", "Sounds", 20, sound));
         UiDoc::AddChild(page, ui_.ButtonObject("privacyBtn", "PRIVACY POLICY", {0.5f, 0.5f}, {320, 64}, {-180, -110}, kGrey));
         UiDoc::AddChild(page, ui_.ButtonObject("termsBtn", "TERMS OF USE", {0.5f, 0.5f}, {320, 64}, {180, -110}, kGrey));
-        Json b = Routed("backToMenu", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey);
-        FixIds(b, back);
+        Json b = Routed("backToMenu", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey, back);
         UiDoc::AddChild(page, b);
         UiDoc::Add(page, UiDoc::Component("Settings", Json{{"musicOnBtn", UiDoc::Ref(UiDoc::CompId(music, 1))},
                                                            {"soundOnBtn", UiDoc::Ref(UiDoc::CompId(sound, 1))}}));
-        // The switches' Images need the ids the Settings refers to.
-        SetImageId(page, "musicBtn", UiDoc::CompId(music, 1));
-        SetImageId(page, "soundBtn", UiDoc::CompId(sound, 1));
         UiDoc::Add(page, Entrance({}, {back}, {title}, {music, sound}));
         return page;
-    }
-
-    static void SetImageId(Json& page, const std::string& name, long id) {
-        for (Json& child : page["children"])
-            if (child["name"] == name)
-                for (Json& c : child["components"])
-                    if (c["type"] == "Image") c["id"] = id;
     }
 
     Json Canvas() {
