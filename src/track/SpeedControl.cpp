@@ -114,7 +114,7 @@ void SpeedControl::RaiseSpeed(Track& piece, float val) {
         GameManager::gameIsActive = true;
         SetTargets(piece, 55);
     } else if (!FirstLevel(gm)) {
-        SetTargets(piece, val * Time::deltaTime() * cartSpeedCalculator);
+        SetTargets(piece, val * kReferenceFrameTime * cartSpeedCalculator);
     }
     LimitTargets(piece);
 }
@@ -131,7 +131,7 @@ void SpeedControl::LowerSpeed(Track& piece, float val) {
         gm->firstBreakHelp = false;
         Hide(gm->handStopAnimation);
     } else if (!FirstLevel(gm)) {
-        SetTargets(piece, val * Time::deltaTime() * cartSpeedCalculator);
+        SetTargets(piece, val * kReferenceFrameTime * cartSpeedCalculator);
     }
     LimitTargets(piece);
 }

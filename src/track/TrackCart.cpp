@@ -205,6 +205,8 @@ float TrackCart::PushThings(const SimpleTransform& tangent) {
     }
 
     UpdateBrakeJoint(*piece, b != 0, prorated, forwardness);
+    // The brakes hold along the rails; the weight pressing the cart onto them is the track joint's.
+    if (FixedJoint* hold = brakeJoint.get()) hold->breakAxis = f;
     return forwardness;
 }
 

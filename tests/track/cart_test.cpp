@@ -375,3 +375,26 @@ TEST_F(CartTest, ACartDrivesALineWithACurveUpToTheTargetAndBrakesToAHold) {
     EXPECT_LT(Vec3::Distance(Body(cart)->position(), held), 0.01f);
     EXPECT_EQ(cart->CurrentTrack(), line[2]);
 }
+
+// A heavy cart braked to a stop on a downhill ramp: its weight must not count against the brakes.
+TEST_F(CartTest, BrakesHoldAHeavyCartStandingOnADownhillRamp) {
+    const Quaternion down = Quat::LookRotation(Vec3::Normalized({0, -8, 80}), Vec3::up);
+    Track* ramp = MakePiece("Ramp", {0, 0, Vec3::Magnitude({0, -8, 80})});
+    ramp->transform()->SetRotation(down);
+    ramp->UpdatePath();
+    SetBrakes(ramp, 0, 24000);
+    TrackCart* cart = MakeCart(ramp, SimpleTransform(down * Vector3{0, 0, 20}, down), 4000, true);
+    Steps(60);
+    ASSERT_TRUE(cart->brakeJoint);
+    const Vector3 held = Body(cart)->position();
+    Steps(1000);  // 20 s
+    EXPECT_LT(Vec3::Distance(Body(cart)->position(), held), 0.01f);
+    EXPECT_TRUE(cart->brakeJoint);
+    EXPECT_EQ(cart->brakesCooldown, 0);
+
+    // A push above the brakes' force along the rails still breaks the hold.
+    Body(cart)->AddForce(down * Vec3::forward * 60000.0f);
+    Steps(1);
+    EXPECT_FALSE(cart->brakeJoint);
+    EXPECT_EQ(cart->brakesCooldown, 2);
+}
