@@ -139,6 +139,7 @@ public:
         ReadLine();
         ReadTrain();
         for (int c = 0; c < carts_; ++c) cartIds_.push_back(NewId());
+        for (int c = 0; c < carts_; ++c) couplingIds_.push_back(NewId());
         ReadStation();
         EmitTrackSelection();
         EmitPieces();
@@ -403,16 +404,37 @@ private:
                 Component("BoxCollider", Json{{"center", V({0, 1.7f, 0})}, {"size", V({2.4f, 3.0f, static_cast<float>(cartLength_)})}}),
                 Component("TrackCart", CompId(id, 2), Json{{"_currentTrack", Ref(CompId(pieceIds_[f.piece], 0))}})});
             if (c == 0) components.push_back(Component("CartTriggerCheck"));
-            if (c > 0)
-                components.push_back(Component("FixedJoint", Json{{"connectedBody", Ref(CompId(cartIds_[c - 1], 1))},
-                                                                 {"breakForce", 1e7}, {"breakTorque", 1e7}}));
             Json children = Json::array();
             if (c == 0) AddLeadCartChildren(children);
             else children.push_back(Json{{"name", "Trailer"}, {"position", V({0, 1.75f, 0})},
                                          {"components", Visual({2.4f, 2.9f, static_cast<float>(cartLength_) - 0.4f}, {0.85f, 0.85f, 0.8f, 1})}});
             objects_.push_back(Json{{"id", id}, {"name", "Cart" + std::to_string(c + 1)}, {"position", V(f.position)},
                                     {"rotation", Q(f.rotation)}, {"components", components}, {"children", children}});
+            if (c > 0) EmitCoupling(c, f);
         }
+    }
+
+    // The coupling is a drawbar fixed to the front of cart c and pushing on the
+    // rear of the cart ahead through a joint that holds only along the bar:
+    // the two carts turn and shift sideways freely against each other, so a
+    // train bends with its rails instead of straining them. The fixed joint
+    // carries the breaking limits the cart physics changer sets on "joint".
+    void EmitCoupling(int c, const Frame& cart) {
+        const float height = 1.0f, gap = static_cast<float>(cartGap_);
+        const Vector3 root = cart.position + cart.rotation * Vector3{0, height, static_cast<float>(cartLength_) / 2};
+        Json bar = Json::array({
+            Component("Rigidbody", CompId(couplingIds_[c], 1), Json{{"mass", cartMass_ / 10}, {"angularDrag", 0}, {"drag", 0}}),
+            Component("BoxCollider", Json{{"isTrigger", true}, {"center", V({0, 0, gap / 2})}, {"size", V({0.3f, 0.3f, gap})}}),
+            Component("FixedJoint", Json{{"connectedBody", Ref(CompId(cartIds_[c], 1))},
+                                          {"breakForce", 1e7}, {"breakTorque", 1e7}}),
+            // Only linear z (along the bar) is held; Free = 2.
+            Component("ConfigurableJoint", Json{{"connectedBody", Ref(CompId(cartIds_[c - 1], 1))},
+                                                 {"anchor", V({0, 0, gap})},
+                                                 {"xMotion", 2}, {"yMotion", 2}, {"zMotion", 0},
+                                                 {"angularXMotion", 2}, {"angularYMotion", 2}, {"angularZMotion", 2}}),
+            Component("CouplingReport")});
+        objects_.push_back(Json{{"id", couplingIds_[c]}, {"name", "joint"}, {"position", V(root)},
+                                {"rotation", Q(cart.rotation)}, {"components", bar}});
     }
 
     void AddLeadCartChildren(Json& children) {
@@ -604,7 +626,7 @@ private:
     int level_ = 0;
     int endOfLine_ = 2;
     std::vector<Piece> pieces_;
-    std::vector<long> pieceIds_, cartIds_, tramIds_, passengerIds_;
+    std::vector<long> pieceIds_, cartIds_, couplingIds_, tramIds_, passengerIds_;
     std::vector<engine::Color> tramColours_;
     std::vector<std::string> tramNames_;
     std::vector<Platform> platforms_;

@@ -5,6 +5,7 @@
 #include "track/TrackCart.h"
 #include "track/TrackSwitcher.h"
 
+#include "engine/trace.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/physics.h"
@@ -72,6 +73,7 @@ void SpeedControl::ApplyCourse(Course& course, float val) {
     WipeSliders();
     course.speedSlider->SetValue(val);
     course.lastSliderValue = val;
+    if (Trace* trace = Trace::Of(world())) trace->SetSlider(val);
 
     auto pieces = GetPieces(course.track.get());
     if (std::find(pieces.begin(), pieces.end(), cart->CurrentTrack()) == pieces.end()) PutCartOnCourse(course);

@@ -3,6 +3,7 @@
 #include "track/Track.h"
 #include "track/TrackCart.h"
 
+#include "engine/trace.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/serialize.h"
@@ -27,8 +28,13 @@ void Station::Start() {
     StartSequence(WaitForCart());
 }
 
+void Station::Note(const char* event, TrackCart* cart) const {
+    engine::Trace::Note(world(), event, cart ? std::string_view(cart->name()) : std::string_view());
+}
+
 void Station::Send() {
     holdCart = false;
+    Note("station departure", currentCart.get());
     onCartLeaving.Invoke(currentCart.get());
     StartSequence(StartTheCart());
 }
@@ -37,6 +43,7 @@ bool Station::VerifyCart() {
     TrackCart* cart = currentCart.get();
     if (cart && cart->CurrentTrack() == track.get()) return true;
     currentCart.Reset();
+    Note("station left", cart);
     onCartLeft.Invoke(cart);
     return false;
 }
@@ -58,6 +65,7 @@ Sequence Station::WaitForCart() {
         if (TrackCart* cart = FindArrivingCart()) {
             currentCart = cart;
             holdCart = true;
+            Note("station arriving", cart);
             onCartArriving.Invoke(cart);
             StartSequence(StopTheCart());
             co_return;
@@ -81,6 +89,7 @@ Sequence Station::StopTheCart() {
 }
 
 Sequence Station::WaitForLoading() {
+    Note("station arrived", currentCart.get());
     onCartArrived.Invoke(currentCart.get());
     waitStartTime = waitTime < 0 ? std::numeric_limits<float>::infinity() : engine::Time::fixedTime();
     const float wait = std::max(waitTime, 0.0f);

@@ -53,6 +53,8 @@ public:
     void Start() override;
 
 private:
+    // A trace row for each step of a visit, named by the event and the cart.
+    void Note(const char* event, TrackCart* cart) const;
     engine::Sequence WaitForCart();
     engine::Sequence StopTheCart();
     engine::Sequence WaitForLoading();
