@@ -162,6 +162,7 @@ private:
         if (d_.Has("drive")) drive.OnlyKeys({"targetSpeed", "maxForce"});
         if (d_.Has("brakes")) brakes.OnlyKeys({"maxForce"});
         double speed = drive.Number("targetSpeed", 8, 0, 50);
+        lineSpeed_ = speed;
         double driveForce = drive.Number("maxForce", 4000, 0, 1e7);
         double brakeForce = brakes.Number("maxForce", 24000, 0, 1e7);
         std::string end = d_.String("endOfLine", "EndStop");
@@ -186,7 +187,8 @@ private:
             } else if (p.Has("curve")) {
                 Reader c = p.At("curve");
                 c.OnlyKeys({"radius", "angle"});
-                double r = c.At("radius").Value(5, 10000);
+                // Below 15 m a train of long carts no longer fits the bend.
+                double r = c.At("radius").Value(15, 10000);
                 double a = c.At("angle").Value(-120, 120);
                 if (std::fabs(a) < 1) Reader::Fail(c.path() + ".angle", "a curve turns at least 1 degree");
                 double rad = std::fabs(a) * engine::Scalar::Deg2Rad;
@@ -199,7 +201,9 @@ private:
                 double rise = s.At("rise").Value(-length / 4, length / 4);
                 piece.end = SimpleTransform(Vector3(0, rise, length), engine::Quat::identity);
             }
-            double target = p.Number("targetSpeed", speed, 0, 50);
+            // Beyond the first level the throttle writes every target: until the
+            // player raises it, the train stands (also while passengers board).
+            double target = p.Number("targetSpeed", level_ == 1 ? speed : 0.0, 0, 50);
             piece.acceleration = Json{{"targetSpeed", target}, {"maxForce", driveForce}, {"direction", 0}};
             piece.brakes = Json{{"targetSpeed", target}, {"maxForce", brakeForce}, {"direction", 0}};
             piece.start = at;
@@ -299,6 +303,7 @@ private:
                                            Component("MeshRenderer", Json{{"materials", Json::array({Json{{"color", C({0.42f, 0.4f, 0.38f, 1})}}})}})});
             if (static_cast<long>(i) == stationPiece_) {
                 Json start = p.acceleration;
+                start["targetSpeed"] = lineSpeed_;
                 start["direction"] = 1;
                 Json stop = p.brakes;
                 stop["targetSpeed"] = 0;
@@ -306,7 +311,9 @@ private:
                                                      p.acceleration["maxForce"].get<double>());
                 components.push_back(Component("Station", Json{{"waitTime", stationWait_},
                                                                {"cartsToStop", Json::array({Ref(CompId(cartIds_.back(), 2))})},
-                                                               {"startingForce", start}, {"stoppingForce", stop}}));
+                                                               {"startingForce", start}, {"stoppingForce", stop},
+                                                               {"stopCart", Ref(CompId(cartIds_.front(), 2))},
+                                                               {"stopAt", StationStopDistance()}, {"train", TrainRefs()}}));
             }
             objects_.push_back(Json{{"id", pieceIds_[i]}, {"name", p.name}, {"position", V(p.start.position)},
                                     {"rotation", Q(p.start.rotation)}, {"components", components}});
@@ -321,8 +328,8 @@ private:
     }
 
     void EmitTriggers() {
-        if (!d_.Has("triggers")) return;
-        Reader list = d_.At("triggers");
+        static const Json none = Json::array();
+        Reader list = d_.Has("triggers") ? d_.At("triggers") : Reader(none, "triggers");
         for (size_t i = 0; i < list.Size(); ++i) {
             Reader t = list.Item(i);
             t.OnlyKeys({"name", "at", "size"});
@@ -360,9 +367,10 @@ private:
         Reader s = d_.At("station");
         double at = stationAt_;
         double platform = s.Number("platform", 36, 10, 200);
-        // The lead cart's front reaches the trigger a little before the train
-        // comes to rest, so the stop and the camera flight begin at the platform.
-        EmitTrigger("station1Trigger", at + StationStopDistance() - 3 + cartLength_ / 2, {8, 6, 1}, s.path() + ".at");
+        // The lead cart's front reaches the trigger a metre before the train
+        // comes to rest, at walking pace, so the stop and the camera flight
+        // begin at the platform.
+        EmitTrigger("station1Trigger", at + StationStopDistance() - 1 + cartLength_ / 2, {8, 6, 1}, s.path() + ".at");
         // The platform runs along the train where it stands, and the boarding
         // passengers wait by the lead cart's doors.
         const double leadStop = at + StationStopDistance();
@@ -386,6 +394,11 @@ private:
     // its piece, and when the last cart leaves, the train has left (a lead cart
     // served and sent would leave the others braked on the piece). Its brakes
     // are sized so that the lead cart stops this far into the piece.
+    Json TrainRefs() const {
+        Json refs = Json::array();
+        for (long id : cartIds_) refs.push_back(Ref(CompId(id, 2)));
+        return refs;
+    }
     double StationStopDistance() const { return (carts_ - 1) * (cartLength_ + cartGap_) + 5.0; }
     // Lead cart braking while the others still drive on the piece before, then
     // the whole train braking over the last 5 m:
@@ -632,6 +645,7 @@ private:
     std::vector<Platform> platforms_;
     double lineLength_ = 0;
     int carts_ = 2;
+    double lineSpeed_ = 8;
     double cartLength_ = 10, cartGap_ = 1.2, cartMass_ = 4000, startAt_ = 0;
     float stationSide_ = 1.0f;
     long stationPiece_ = -1;

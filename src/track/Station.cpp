@@ -25,7 +25,43 @@ void Station::Start() {
     // Level data may give null settings; they act as inactive ones.
     if (!startingForce) startingForce = std::make_shared<SpeedAndForce>();
     if (!stoppingForce) stoppingForce = std::make_shared<SpeedAndForce>();
+    holdForce_ = stoppingForce->maxForce;
     StartSequence(WaitForCart());
+}
+
+void Station::FixedUpdate() {
+    TrackCart* lead = stopCart.get();
+    if (!lead || stopAt <= 0 || !track || track->brakes != stoppingForce) return;
+    stoppingForce->maxForce = lead->CurrentTrack() == track.get() ? PlatformBrakeForce(*lead) : holdForce_;
+}
+
+float Station::PlatformBrakeForce(TrackCart& lead) const {
+    const float speed = engine::Vec3::Magnitude(lead.GetVelocityOnTrack());
+    if (speed < 0.1f) return holdForce_;
+    const float remaining = stopAt - lead.DistanceIntoPiece();
+    const float dt = engine::Time::fixedDeltaTime();
+    // Fast: down to walking pace where the approach begins; then to rest at the stop.
+    float deceleration;
+    if (remaining > approachDistance && speed > approachSpeed)
+        deceleration = (speed * speed - approachSpeed * approachSpeed) / (2 * (remaining - approachDistance));
+    else if (remaining > 0.05f)
+        deceleration = speed * speed / (2 * remaining);
+    else
+        deceleration = speed / dt;
+    float mass = 0, pushing = 0;
+    int braked = 0;
+    const auto& carts = train.empty() ? cartsToStop : train;
+    for (const auto& ref : carts) {
+        TrackCart* cart = ref.get();
+        if (!cart) continue;
+        if (auto* body = cart->GetComponent<engine::Rigidbody>()) mass += body->mass;
+        Track* piece = cart->CurrentTrack();
+        if (piece == track.get()) ++braked;
+        else if (piece && piece->acceleration && piece->acceleration->targetSpeed > 0)
+            pushing += piece->acceleration->maxForce;
+    }
+    if (braked == 0) return holdForce_;
+    return (mass * deceleration + pushing) / static_cast<float>(braked);
 }
 
 void Station::Note(const char* event, TrackCart* cart) const {
@@ -112,7 +148,12 @@ const auto stationRegistration = engine::RegisterComponent<Station>("Station")
     .Field("cartsToStop", &Station::cartsToStop)
     .Field("startingForce", &Station::startingForce)
     .Field("stoppingForce", &Station::stoppingForce)
-    .Field("speedTolerance", &Station::speedTolerance);
+    .Field("speedTolerance", &Station::speedTolerance)
+    .Field("stopCart", &Station::stopCart)
+    .Field("stopAt", &Station::stopAt)
+    .Field("train", &Station::train)
+    .Field("approachSpeed", &Station::approachSpeed)
+    .Field("approachDistance", &Station::approachDistance);
 
 }  // namespace
 

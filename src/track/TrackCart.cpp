@@ -40,12 +40,18 @@ float ArcDistanceAt(const TrackCurve& curve, float fraction) {
 
 }  // namespace
 
-float TrackCart::DistanceAlongLine() {
+float TrackCart::DistanceIntoPiece() {
     Track* piece = CurrentTrack();
     if (!piece) return 0;
     const TrackCurve& curve = piece->Curve();
     const float fraction = std::clamp(curve.GetFraction(ToPieceSpace(*piece, transform()->position())), 0.0f, 1.0f);
-    float distance = ArcDistanceAt(curve, fraction);
+    return ArcDistanceAt(curve, fraction);
+}
+
+float TrackCart::DistanceAlongLine() {
+    Track* piece = CurrentTrack();
+    if (!piece) return 0;
+    float distance = DistanceIntoPiece();
     // Bounded, for lines that close into a loop.
     int guard = 0;
     for (Track* p = piece->PrevTrack(); p && p != piece && guard < 10000; p = p->PrevTrack(), ++guard) distance += p->Length();

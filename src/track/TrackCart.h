@@ -94,6 +94,8 @@ public:
     float PushThings(const SimpleTransform& tangent);
     void UpdateEndStop(const SimpleTransform& tangent, float forwardness);
 
+    // Arc length from the start of the current piece to the cart.
+    float DistanceIntoPiece();
     // Arc length from the start of the line's first piece (along PrevTrack) to the cart.
     float DistanceAlongLine();
 

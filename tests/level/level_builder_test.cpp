@@ -65,7 +65,7 @@ TEST(LevelBuilder, BadDescriptionsAreRefusedWithPathAndField) {
         {R"({"line": []})", "Level4.json: line: needs at least one piece"},
         {R"({"line": [{"straigt": 10}]})", "Level4.json: line[0].straigt: unknown field"},
         {R"({"line": [{"straight": 10, "curve": {"radius": 9, "angle": 9}}]})", "line[0]: needs exactly one of straight, curve, slope"},
-        {R"({"line": [{"curve": {"radius": 2, "angle": 30}}]})", "line[0].curve.radius: must be between 5 and 10000"},
+        {R"({"line": [{"curve": {"radius": 14, "angle": 30}}]})", "line[0].curve.radius: must be between 15 and 10000"},
         {R"({"line": [{"curve": {"radius": 20}}]})", "line[0].curve.angle: is missing"},
         {R"({"triggers": [{"name": "x", "at": 900}]})", "triggers[0].at: must lie on the line"},
         {R"({"triggers": [{"at": 5}]})", "triggers[0].name: is missing"},
