@@ -221,6 +221,14 @@ float TrackCart::PushThings(const SimpleTransform& tangent) {
     const float forwardness = Vec3::Dot(v, f) * reverse;
     const float speed = Vec3::Magnitude(v);
 
+    // A cart thrown back by an end stop would be driven away from it along the
+    // whole line (a drive for both directions follows the motion): it is
+    // stopped instead, so that it comes to rest at the stop.
+    if (const int stop = BlockedEndNear(); stop != 0 && forwardness * float(stop) < 0) {
+        AddForceFromTrack(Vec3::Normalized(v) * prorate(speed, 0, body->mass));
+        return forwardness;
+    }
+
     const SpeedAndForce* brakes = piece->brakes.get();
     if (!brakes) {
         Log::Warning("No brakes object {}", piece->name());
@@ -265,6 +273,16 @@ void TrackCart::UpdateBrakeJoint(Track& piece, bool braking, bool prorated, floa
     } else {
         DestroyJoint(brakeJoint);
     }
+}
+
+int TrackCart::BlockedEndNear() {
+    Track* piece = CurrentTrack();
+    if (!piece || piece->outOfTrack != EndOfLineBehavior::EndStop) return 0;
+    const Vector3 position = transform()->position();
+    const float reach = 2 * clearingDistance;
+    if (!piece->NextTrack() && Vec3::Distance(position, piece->TrackAbsoluteEnd().position) < reach) return 1;
+    if (!piece->PrevTrack() && Vec3::Distance(position, piece->transform()->position()) < reach) return -1;
+    return 0;
 }
 
 void TrackCart::UpdateEndStop(const SimpleTransform& tangent, float forwardness) {

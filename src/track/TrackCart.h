@@ -109,6 +109,8 @@ private:
     void DestroyGuide();
     void RepairVelocity(const std::optional<SimpleTransform>& tangent);
     engine::Sequence SetVelocityNextStep(engine::Vector3 velocity);
+    // +1 near the piece's open end with an end stop, -1 near such a start, else 0.
+    int BlockedEndNear();
     void TraceStep(engine::Trace& trace, float forwardness);
     void UpdateBrakeJoint(Track& piece, bool braking, bool prorated, float forwardness);
 
