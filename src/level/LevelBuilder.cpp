@@ -433,7 +433,8 @@ private:
     // train bends with its rails instead of straining them. The fixed joint
     // carries the breaking limits the cart physics changer sets on "joint".
     void EmitCoupling(int c, const Frame& cart) {
-        const float height = 1.0f, gap = static_cast<float>(cartGap_);
+        // At the height of the carts' centres of mass, so that a pull or a push does not pitch them.
+        const float height = 0.0f, gap = static_cast<float>(cartGap_);
         const Vector3 root = cart.position + cart.rotation * Vector3{0, height, static_cast<float>(cartLength_) / 2};
         Json bar = Json::array({
             Component("Rigidbody", CompId(couplingIds_[c], 1), Json{{"mass", cartMass_ / 10}, {"angularDrag", 0}, {"drag", 0}}),

@@ -32,6 +32,9 @@ void Station::Start() {
 void Station::FixedUpdate() {
     TrackCart* lead = stopCart.get();
     if (!lead || stopAt <= 0 || !track || track->brakes != stoppingForce) return;
+    // The throttle writes its target into whatever brakes the piece holds; a
+    // platform stop is the station's own, so the target stays 0.
+    stoppingForce->targetSpeed = 0;
     stoppingForce->maxForce = lead->CurrentTrack() == track.get() ? PlatformBrakeForce(*lead) : holdForce_;
 }
 
