@@ -562,7 +562,7 @@ private:
         handleArea["children"] = Json::array(
             {Rect("Handle", {0.5f, 0.5f}, {46, 34}, {0, 0}, Json::array({ImageOf({0.92f, 0.92f, 0.9f, 1})}), handleId)});
         Json sliderObj = Rect("Verticle Slider", {1, 0}, {80, 360}, {-90, 240},
-                              Json::array({Component("Slider", Json{{"minValue", 0}, {"maxValue", max}, {"direction", 2},
+                              Json::array({Component("Slider", Json{{"minValue", 0}, {"maxValue", max}, {"wholeNumbers", true}, {"direction", 2},
                                                                     {"fillRect", Ref(CompId(fillId, 0))}, {"handleRect", Ref(CompId(handleId, 0))}})}),
                               sliderId_);
         sliderObj["children"] = Json::array({fillArea, handleArea});

@@ -108,7 +108,10 @@ void SpeedControl::PutCartOnCourse(const Course& course) {
 void SpeedControl::RaiseSpeed(Track& piece, float val) {
     if (AudioSource* squeal = BrakeSound(); squeal && squeal->isPlaying()) squeal->Stop();
     GameManager* gm = GameManager::_instance;
-    if (val == 50 && gm && gm->firstAccelHelp) {
+    // Reaching or passing the middle ends the help alike: a player who pushes
+    // past it would otherwise stand with the help showing for good.
+    if (val >= 50 && gm && gm->firstAccelHelp) {
+        if (val > 50) ShowAtMiddle(val);
         Time::SetTimeScale(1);
         DisableHudSlider();
         gm->firstAccelHelp = false;
@@ -119,6 +122,16 @@ void SpeedControl::RaiseSpeed(Track& piece, float val) {
         SetTargets(piece, val * kReferenceFrameTime * cartSpeedCalculator);
     }
     LimitTargets(piece);
+}
+
+void SpeedControl::ShowAtMiddle(float& val) {
+    val = 50;
+    for (Course& course : courses)
+        if (course.speedSlider && course.lastSliderValue > 50) {
+            course.speedSlider->SetValue(50);
+            course.lastSliderValue = 50;
+        }
+    preVal = 50;
 }
 
 void SpeedControl::LowerSpeed(Track& piece, float val) {

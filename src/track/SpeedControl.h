@@ -90,6 +90,8 @@ private:
     void ApplyCourse(Course& course, float val);
     void PutCartOnCourse(const Course& course);
     void RaiseSpeed(Track& piece, float val);
+    // The slider that passed the middle during the acceleration help is put back on it.
+    void ShowAtMiddle(float& val);
     void LowerSpeed(Track& piece, float val);
     void SetTargets(Track& piece, float speed);
     void LimitTargets(Track& piece);

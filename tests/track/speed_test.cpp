@@ -156,6 +156,19 @@ TEST_F(SpeedControlTest, OnTheFirstLevelOnlyTheAccelerationHelpChangesATarget) {
     EXPECT_EQ(Targets(), (std::vector<float>{50, 7, 7}));
 }
 
+TEST_F(SpeedControlTest, PushingPastTheMiddleEndsTheAccelerationHelpAsReachingItDoes) {
+    gm->currentLevel = 1;
+    gm->firstAccelHelp = true;
+    Time::SetTimeScale(0.0f);
+    Move(slider, 100);
+    EXPECT_EQ(slider->value(), 50);
+    EXPECT_EQ(Targets(), (std::vector<float>{50, 7, 7}));
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FALSE(gm->firstAccelHelp);
+    EXPECT_FALSE(gm->handAnimation->activeSelf());
+    EXPECT_TRUE(GameManager::gameIsActive);
+}
+
 TEST_F(SpeedControlTest, LoweringToZeroWithTheBrakeHelpResumesTimeAndKeepsTheTargets) {
     struct Case {
         bool help;
