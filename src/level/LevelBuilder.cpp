@@ -460,17 +460,20 @@ private:
             Json body{{"name", "Body"}, {"tag", "tramModel"}, {"position", V({0, 1.75f, 0})},
                       {"components", Visual({2.4f, 2.9f, len - 0.4f}, tramColours_[i])}};
             body["components"].push_back(Component("TramModel", Json{{"doors", Json::array({Ref(doorA), Ref(doorB)})}}));
-            // Doors on the platform side slide along their local x, away from the opening.
-            Json doorChildren = Json::array();
+            // Doors slide along local x; each hangs in a slot on the platform side whose
+            // x runs along the body, so a door slides along its own side by its width
+            // (placing them on the body's x made one slide through the body).
+            Json slot{{"name", "DoorSlot"}, {"position", V({side * 1.22f, -0.2f, 0})}, {"euler", V({0, -90, 0})},
+                      {"children", Json::array()}};
             for (int k = 0; k < 2; ++k) {
-                float z = (k == 0 ? 1.0f : -1.0f) * len * 0.2f;
-                doorChildren.push_back(Json{{"id", k == 0 ? doorA : doorB}, {"name", "Door" + std::to_string(k)},
-                                            {"position", V({side * 1.22f, -0.2f, z})},
-                                            {"euler", V({0, 90, 0})},
-                                            {"components", Visual({1.3f, 2.3f, 0.08f}, {0.2f, 0.2f, 0.22f, 1})}});
-                doorChildren.back()["components"].push_back(Component("DoorScript", Json{{"xPos", 1.35f * (k == 0 ? 1 : -1)}}));
+                const float along = (k == 0 ? 1.0f : -1.0f) * len * 0.2f;
+                Json door{{"id", k == 0 ? doorA : doorB}, {"name", "Door" + std::to_string(k)},
+                          {"position", V({along, 0, 0})},
+                          {"components", Visual({1.3f, 2.3f, 0.08f}, {0.2f, 0.2f, 0.22f, 1})}};
+                door["components"].push_back(Component("DoorScript", Json{{"xPos", along + (k == 0 ? 1.35f : -1.35f)}}));
+                slot["children"].push_back(door);
             }
-            body["children"] = doorChildren;
+            body["children"] = Json::array({slot});
             Json handle{{"name", "Handle"}, {"position", V({0.5f, 1.2f, len / 2 - 1.0f})},
                         {"components", Json::array({Component("Animator", Json{{"clips", HandleClips()}, {"transitions", HandleTransitions()}}),
                                                     Component("TramHandle")})},

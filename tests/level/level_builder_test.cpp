@@ -3,6 +3,7 @@
 #include "engine/transform.h"
 #include "level/CartTriggerCheck.h"
 #include "level/LevelBuilder.h"
+#include "tram/DoorScript.h"
 #include "track/SpeedControl.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
@@ -81,5 +82,26 @@ TEST(LevelBuilder, BadDescriptionsAreRefusedWithPathAndField) {
         std::string error;
         EXPECT_FALSE(LevelBuilder::Build(d, "Level4.json", &error)) << c.change;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.change << " gave: " << error;
+    }
+}
+
+TEST_F(LevelFixture, EachDoorSlidesAlongItsOwnSideOfTheBody) {
+    std::string error;
+    auto scene = LevelBuilder::Build(Minimal(), "Level4.json", &error);
+    ASSERT_TRUE(scene) << error;
+    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    engine::Transform* body = world.FindWithTag("tramModel")->transform();
+    for (const char* name : {"Door0", "Door1"}) {
+        engine::GameObject* door = world.Find(name);
+        ASSERT_TRUE(door) << name;
+        engine::Transform* t = door->transform();
+        const engine::Vector3 closed = body->InverseTransformPoint(t->position());
+        engine::Vector3 local = t->localPosition();
+        local.x = door->GetComponent<DoorScript>()->xPos;
+        const engine::Vector3 open = body->InverseTransformPoint(t->parent()->TransformPoint(local));
+        EXPECT_NEAR(open.x, closed.x, 1e-4f) << name << " stays on its side";
+        EXPECT_NEAR(std::fabs(open.z - closed.z), 1.35f, 1e-4f) << name << " slides by its width along the body";
+        EXPECT_GT(std::fabs(closed.x), 1.0f) << name << " hangs at the side";
     }
 }
