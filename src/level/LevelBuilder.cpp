@@ -579,10 +579,15 @@ private:
         Json hud{{"id", NewId()}, {"name", "HUD"}, {"tag", "HUD"},
                  {"components", Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}}),
                                              Component("UiController"), Component("ThrottleKeys")})},
-                 {"children", Json::array({sliderObj, timer, hand("HandAccel", handAccelId_, "Push the throttle up", 420),
-                                           hand("HandStop", handStopId_, "Pull the throttle down", 120),
-                                           hand("SwitchHand", switchHandId_, "Push the stick right", 300)})}};
+                 {"children", Json::array({sliderObj, timer})}};
         objects_.push_back(hud);
+        // The help hands have a canvas of their own: the level controller shows the
+        // first one from the first frame, while the HUD is still hidden.
+        objects_.push_back(Json{{"name", "Help"},
+                                {"components", Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}})})},
+                                {"children", Json::array({hand("HandAccel", handAccelId_, "Push the throttle up", 420),
+                                                          hand("HandStop", handStopId_, "Pull the throttle down", 120),
+                                                          hand("SwitchHand", switchHandId_, "Push the stick right", 300)})}});
     }
 
     void EmitLevelObjects() {

@@ -105,3 +105,18 @@ TEST_F(LevelFixture, EachDoorSlidesAlongItsOwnSideOfTheBody) {
         EXPECT_GT(std::fabs(closed.x), 1.0f) << name << " hangs at the side";
     }
 }
+
+TEST_F(LevelFixture, OnTheFirstLevelTheAccelerationHandShowsFromTheFirstFrame) {
+    engine::Json d = Minimal();
+    d["level"] = 1;
+    std::string error;
+    auto scene = LevelBuilder::Build(d, "Level1.json", &error);
+    ASSERT_TRUE(scene) << error;
+    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    Run(kDt);
+    engine::GameObject* hand = world.Find("HandAccel");
+    ASSERT_TRUE(hand);
+    EXPECT_TRUE(hand->activeInHierarchy());
+    EXPECT_FALSE(GameManager::_instance->_hud->activeSelf()) << "while the HUD is still hidden";
+}
