@@ -107,7 +107,7 @@ int RunApp(int argc, char** argv) {
     }
 
     if (*prefs) return RunPrefs(prefs->remaining(), options.prefsPath);
-    if (*inspect) return RunInspectCommand(inspect->remaining(), stdout, stderr);
+    if (*inspect) return RunInspectCommand(inspect->remaining(), stdout, stderr, options.assets);
     if (listComponents) {
         for (const std::string& name : engine::ComponentRegistry::Get().Names()) std::printf("%s\n", name.c_str());
         return 0;
