@@ -213,3 +213,44 @@ INSTANTIATE_TEST_SUITE_P(Lines, TrainScenario, ::testing::ValuesIn(Scenarios()),
                          [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The coupling gives way only above the limits on its fixed joint, and says so.
+TEST_F(LevelFixture, ACouplingPulledAboveItsBreakForceBreaksAndIsReported) {
+    std::string error;
+    auto scene = LevelBuilder::Build(engine::Json::parse(R"({"level": 2, "line": [{"straight": 100}], "train": {"carts": 2}})"),
+                                     "Coupling.json", &error);
+    ASSERT_TRUE(scene) << error;
+    world.scenes().RegisterSource("Coupling", [d = *scene](std::string*) { return d; });
+    const std::string path = (std::filesystem::temp_directory_path() / "tramline_coupling_break.csv").string();
+    ASSERT_TRUE(world.AddService<engine::Trace>().Open(path, &error)) << error;
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Coupling"));
+    Run(0.5);
+    engine::GameObject* bar = world.Find("joint");
+    ASSERT_TRUE(bar);
+    auto* hold = bar->GetComponent<engine::FixedJoint>();
+    ASSERT_TRUE(hold);
+    hold->breakForce = 20000;
+    auto* lead = world.Find("Cart1")->GetComponent<engine::Rigidbody>();
+    const engine::Vector3 ahead = world.Find("Cart1")->transform()->forward();
+
+    // The train stands braked; a pull that the lead cart's brakes take leaves the coupling alone.
+    for (int i = 0; i < 20; ++i) {
+        lead->AddForce(ahead * 15000.0f);
+        world.Frame(engine::Clock::kDefaultFixedDelta);
+    }
+    EXPECT_TRUE(bar->GetComponent<engine::FixedJoint>()) << "held below its limit";
+    for (int i = 0; i < 10; ++i) {
+        lead->AddForce(ahead * 400000.0f);
+        world.Frame(engine::Clock::kDefaultFixedDelta);
+    }
+    EXPECT_FALSE(bar->GetComponent<engine::FixedJoint>());
+    EXPECT_TRUE(log->Contains("coupling broken (20000 N)"));
+    world.Get<engine::Trace>().Close();
+    const auto rows = ReadTrace(path);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const TraceRow& r) { return r.event == "coupling break"; }), 1);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
