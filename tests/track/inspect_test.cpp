@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <cstdio>
 #include <sstream>
 
@@ -201,4 +204,19 @@ TEST(TrackSceneTest, SceneFilesDeclarePiecesWithTheirFields) {
     // Built on activation: the straight piece shows rails and ties.
     EXPECT_FALSE(straight->Dirty());
     EXPECT_GT(straight->generatedMesh->vertices().size(), 0u);
+}
+
+TEST(InspectCommandTest, APieceWithAZeroScaleIsLeftAStubWithAnErrorInsteadOfAborting) {
+    const std::string path = (std::filesystem::temp_directory_path() / "tramline_zero_scale.json").string();
+    {
+        std::ofstream f(path);
+        f << R"({"objects": [{"name": "Flat", "scale": [1, 1, 0], "components": [{"type": "Track", "fields": {
+              "endTransform": {"position": [0, 0, 10], "rotation": [0, 0, 0, 1]}, "railMesh": "RailProfile"}}]}]})";
+    }
+    Result r = Inspect({"level", path});
+    std::filesystem::remove(path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 1u);
+    EXPECT_EQ(r.out[0].rfind("Flat\tlength 1\t", 0), 0u) << r.out[0];
+    EXPECT_NE(r.err.find("Track 'Flat' has a zero scale"), std::string::npos) << r.err;
 }
