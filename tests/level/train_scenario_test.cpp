@@ -57,6 +57,8 @@ struct Scenario {
     double maxLoss = 0.1;  // of the speed at which a cart enters a bend
 };
 
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
 std::string Bend(int carts, int radius) {
     return "{\"level\": 3, \"boardingTime\": 0.5, \"drive\": {\"targetSpeed\": 8, \"maxForce\": 24000},"
            "\"line\": [{\"straight\": 80}, {\"name\": \"Bend\", \"curve\": {\"radius\": " + std::to_string(radius) +
