@@ -204,7 +204,10 @@ private:
             // Beyond the first level the throttle writes every target: until the
             // player raises it, the train stands (also while passengers board).
             double target = p.Number("targetSpeed", level_ == 1 ? speed : 0.0, 0, 50);
-            piece.acceleration = Json{{"targetSpeed", target}, {"maxForce", driveForce}, {"direction", 0}};
+            // The drive pushes forward only (direction 1): a drive for both directions
+            // follows the motion, so a train thrown back by an end stop, or rolling
+            // back, would be driven backwards down the line.
+            piece.acceleration = Json{{"targetSpeed", target}, {"maxForce", driveForce}, {"direction", 1}};
             piece.brakes = Json{{"targetSpeed", target}, {"maxForce", brakeForce}, {"direction", 0}};
             piece.start = at;
             TrackCurve curve(CurveType::HermiteV2, piece.end, Track::DefaultCurveStrength,

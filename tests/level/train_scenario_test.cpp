@@ -76,6 +76,9 @@ const char* kRamp = R"({"level": 2, "boardingTime": 0.5, "line": [{"slope": {"le
 const char* kEndStop = R"({"level": 2, "boardingTime": 0.5, "drive": {"targetSpeed": 8, "maxForce": 8000},
     "line": [{"straight": 60}], "train": {"carts": 1}})";
 
+const char* kEndStopTrain = R"({"level": 2, "boardingTime": 0.5, "drive": {"targetSpeed": 8, "maxForce": 8000},
+    "line": [{"straight": 100}], "train": {"carts": 3}})";
+
 const char* kNoTriggers = R"({"level": 2, "boardingTime": 0.5, "line": [{"straight": 100}], "park": {"at": 60},
     "train": {"carts": 1}})";
 
@@ -91,8 +94,9 @@ const char* Keep(std::string s) {
 std::vector<Scenario> Scenarios() {
     std::vector<Scenario> list{
         {"DownhillHold", kRamp, Expect::Stands, 0, 60, 22},
-        {"EndStopAtSpeed", kEndStop, Expect::RestsAtTheEndStop, 10, 60, 30},
+        {"EndStopAtSpeed", kEndStop, Expect::RestsAtTheEndStop, 10, 60, 30, 59.5},
         {"NoTriggersLevel", kNoTriggers, Expect::Completes, 10, 60, 30},
+        {"EndStopTrainAtSpeed", kEndStopTrain, Expect::RestsAtTheEndStop, 10, 60, 30, 99.5},
     };
     Texts().reserve(64);
     for (int radius : {15, 25, 40})
@@ -195,7 +199,7 @@ TEST_P(TrainScenario, Plays) {
         }
         case Expect::RestsAtTheEndStop: {
             const TraceRow* last = lead.back();
-            EXPECT_NEAR(last->distance, 59.5, 0.6);
+            EXPECT_NEAR(last->distance, s.planned, 0.6);
             double lo = 1e9;
             for (const TraceRow* r : lead)
                 if (r->t >= s.seconds - 5) lo = std::min(lo, r->distance);
