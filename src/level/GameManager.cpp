@@ -1,5 +1,6 @@
 #include "level/GameManager.h"
 
+#include "engine/trace.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/serialize.h"
@@ -14,6 +15,8 @@
 #include "tram/CurrentTramSelection.h"
 #include "tram/TramHandle.h"
 #include "tram/TramModel.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -136,6 +139,7 @@ void GameManager::LevelComplete() {
     outcome.timeLeft = TimeLeft();
     world().scenes().LoadScene(SceneNames::Menu);
     engine::Log::Info("levelcomplete");
+    engine::Trace::Note(world(), "level complete", OutcomeDetail());
 }
 
 void GameManager::LevelFailed() { RunLevelFailedRoutine(); }
@@ -154,6 +158,7 @@ void RunLevelFailedRoutine() {
         gm->SetHudVisible(false);
         gm->SetTouchLook(false);
     }
+    if (engine::World* w = engine::World::Current()) engine::Trace::Note(*w, "level failed", OutcomeDetail());
     engine::World::Current()->scenes().LoadScene(SceneNames::Menu);
 }
 
@@ -163,6 +168,13 @@ void GameManager::ShowAdd() {
 }
 
 void GameManager::DisplayBannerAd() { LevelHooks::ShowBanner(); }
+
+std::string OutcomeDetail() {
+    const LevelOutcome& o = GameManager::outcome;
+    std::string detail = fmt::format("level {} time left {:.0f}", o.level, o.timeLeft);
+    if (o.failed()) detail += " reason " + o.reason;
+    return detail;
+}
 
 void GameManager::FailBecause(std::string reason) {
     if (failReason.empty()) failReason = std::move(reason);

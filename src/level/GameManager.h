@@ -75,4 +75,7 @@ private:
 // handler, the AI tram and the coupling watcher each run on `_instance`'s objects.
 void RunLevelFailedRoutine();
 
+// The level outcome in a few words for the trace: "level 1 time left 92", and the reason of a failure.
+std::string OutcomeDetail();
+
 }  // namespace Halvorn::Track

@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/serialize.h"
+#include "engine/trace.h"
 #include "engine/tween.h"
 #include "level/GameManager.h"
 #include "level/Timer.h"
@@ -10,6 +11,8 @@
 #include "menu/MainMenu.h"
 #include "menu/MenuWiring.h"
 #include "menu/PrefKeys.h"
+
+#include <fmt/format.h>
 
 #include <cmath>
 #include <string>
@@ -50,6 +53,7 @@ void LevelComplete::Pay() {
         timeLeftTxt->text = Timer::Format(minutes, left - minutes * 60.0f);
     }
     GameManager::outcome.coins = reward;
+    engine::Trace::Note(world(), "reward", fmt::format("level {} coins {} totalmoney {}", MainMenu::selectedLevel, reward, money));
     engine::Log::Info("level {} reward {}: totalmoney {}, totalScore {}", MainMenu::selectedLevel, reward, money, score);
     GameManager::adType += 1;
     paidScore_ = score;

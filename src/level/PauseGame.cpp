@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/serialize.h"
+#include "engine/trace.h"
 #include "engine/time.h"
 #include "engine/world.h"
 #include "level/GameManager.h"
@@ -50,6 +51,7 @@ void PauseGame::PauseGamePlay() {
     AdHooks::ShowMediumBanner();
     AdHooks::RunActions("ShowNewAd", 1, 0);
     Invoke(&PauseGame::SlowTime, 0.1f);
+    engine::Trace::Note(world(), "pause");
 }
 
 void PauseGame::SlowTime() {
@@ -64,6 +66,7 @@ void PauseGame::ResumeGame() {
     GameManager::gameIsPause = false;
     if (GameManager::_instance) GameManager::_instance->SetHudVisible(true);
     engine::Log::Info("resume game");
+    engine::Trace::Note(world(), "resume");
 }
 
 void PauseGame::BackToHome() {

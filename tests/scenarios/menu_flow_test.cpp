@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,8 @@ protected:
 // driven with that tram.
 TEST_F(MenuFlow, TwoLevelsFromTheMenuThenATramBoughtAndDriven) {
     const int second = LevelExists(2) ? 2 : 1;
-    ProgramRun levels = Tramline("--headless --autopilot --levels 2 --seed 1 --log-format timed" + Prefs());
+    const std::string trace = (dir / "trace.csv").string();
+    ProgramRun levels = Tramline("--headless --autopilot --levels 2 --seed 1 --log-format timed --trace " + trace + Prefs());
     ASSERT_EQ(levels.exitCode, 0) << levels.output;
     EXPECT_NE(levels.output.find("first scene: opening the menu"), std::string::npos);
     EXPECT_NE(levels.output.find("autopilot: level 1 completed"), std::string::npos) << levels.output;
@@ -77,6 +79,11 @@ TEST_F(MenuFlow, TwoLevelsFromTheMenuThenATramBoughtAndDriven) {
     EXPECT_EQ(Get("totalScore"), std::to_string(earned));
     EXPECT_EQ(Get("unlockedLevels"), std::to_string(second + 1));
     ASSERT_GE(earned, Price(1)) << "level data: the first levels must pay for the second tram";
+    std::ifstream in(trace);
+    std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(csv.find(",level complete,level 1 time left "), std::string::npos);
+    EXPECT_NE(csv.find(",reward,level 1 coins " + std::to_string(Reward(1)) + " totalmoney " + std::to_string(Reward(1))),
+              std::string::npos) << "the level-complete page's payment is in the trace";
 
     std::ofstream(dir / "buy.txt") << "1.5 tap playButton\n3 tap nextTramBtn\n3.5 tap buyBtn\n"
                                       "4 tap buyWithCoinsBtn\n4.5 tap continueBtn\n";
