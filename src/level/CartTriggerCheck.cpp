@@ -136,7 +136,7 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
     if (name == "trackCrossedTrigger") {
         if (gm) {
             gm->isLevelFailed = true;
-            gm->FailBecause(name);
+            gm->FailBecause("track crossed");
         }
         FreezeAllCarts();
         Invoke(&CartTriggerCheck::LevelFailed, 1.0f);
@@ -147,7 +147,7 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
                 if (auto* source = crash->GetComponent<engine::AudioSource>()) source->Play();
         if (gm) {
             gm->isLevelFailed = true;
-            gm->FailBecause(name);
+            gm->FailBecause("crash");
             if (gm->mainCamera) SetEnabledByType(gm->mainCamera, "LookAtCam", true);
         }
         if (explostion) {
@@ -206,7 +206,7 @@ void CartTriggerCheck::DisableTurnRightObj() {
         if (hud->TakeRightObj) hud->TakeRightObj->SetActive(false);
 }
 
-void CartTriggerCheck::LevelFailed() { RunLevelFailedRoutine(); }
+void CartTriggerCheck::LevelFailed() { RunLevelFailedRoutine("track crossed"); }
 
 namespace {
 const auto registration =

@@ -130,7 +130,7 @@ void GameManager::CartParked() {
 void GameManager::LevelComplete() {
     if (isLevelFailed) {
         engine::Log::Info("levelfailed");
-        LevelFailed();
+        RunLevelFailedRoutine("parked after a failure");
         return;
     }
     Progress::UnlockAfterCompleting(MainMenu::selectedLevel);
@@ -142,22 +142,24 @@ void GameManager::LevelComplete() {
     engine::Trace::Note(world(), "level complete", OutcomeDetail());
 }
 
-void GameManager::LevelFailed() { RunLevelFailedRoutine(); }
+// The countdown is the one caller that ends a level through the controller itself.
+void GameManager::LevelFailed() { RunLevelFailedRoutine("time up"); }
 
-void RunLevelFailedRoutine() {
+void RunLevelFailedRoutine(std::string_view cause) {
     MainMenu::fromLevelComplete = false;
     MainMenu::fromLevelFailed = true;
     engine::Log::Info("+++failed");
     GameManager::gameIsActive = false;
     LevelOutcome& outcome = GameManager::outcome;
     outcome.state = LevelOutcome::State::Failed;
-    outcome.reason = "unknown";
+    outcome.reason = cause.empty() ? "unknown" : std::string(cause);
     if (GameManager* gm = GameManager::_instance) {
         if (!gm->failReason.empty()) outcome.reason = gm->failReason;
         outcome.timeLeft = gm->TimeLeft();
         gm->SetHudVisible(false);
         gm->SetTouchLook(false);
     }
+    engine::Log::Info("level failed: {}", outcome.reason);
     if (engine::World* w = engine::World::Current()) engine::Trace::Note(*w, "level failed", OutcomeDetail());
     engine::World::Current()->scenes().LoadScene(SceneNames::Menu);
 }

@@ -8,6 +8,7 @@
 #include "level/LevelOutcome.h"
 
 #include <string>
+#include <string_view>
 
 namespace Halvorn::Track {
 
@@ -52,7 +53,8 @@ public:
     void ShowAdd();
     void DisplayBannerAd();
 
-    // Records why the level is failing (the first cause wins) for `outcome`.
+    // Records why the level is failing (the first cause wins) for `outcome`,
+    // when the failure itself comes later (a delay, or parking).
     void FailBecause(std::string reason);
     // Seconds left on the level's countdown; 0 without a timer.
     float TimeLeft() const;
@@ -73,7 +75,9 @@ private:
 
 // The level-failed routine that the level controller, the cart trigger
 // handler, the AI tram and the coupling watcher each run on `_instance`'s objects.
-void RunLevelFailedRoutine();
+// `cause` names the failure in the log, the trace and the outcome, unless a
+// cause was reported earlier through FailBecause.
+void RunLevelFailedRoutine(std::string_view cause);
 
 // The level outcome in a few words for the trace: "level 1 time left 92", and the reason of a failure.
 std::string OutcomeDetail();

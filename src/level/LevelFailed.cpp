@@ -12,8 +12,8 @@ namespace Halvorn::Track {
 
 std::string LevelFailed::ReasonText(const std::string& reason) {
     if (reason == "time up") return "Out of time";
-    if (reason == "trackCrossedTrigger") return "Wrong track";
-    if (reason == "levelFailedTrigger") return "Crashed";
+    if (reason == "track crossed") return "Wrong track";
+    if (reason == "crash") return "Crashed";
     return {};
 }
 

@@ -22,10 +22,7 @@ void Timer::CountDown() {
     }
     if (Minutes >= 0.0f) MinusSeconds();
     if (Minutes <= 0.0f && Seconds <= 0.0f) {
-        if (GameManager* gm = GameManager::_instance) {
-            gm->FailBecause("time up");
-            gm->LevelFailed();
-        }
+        if (GameManager::_instance) GameManager::_instance->LevelFailed();
         engine::Log::Info("Time Up");
         CancelInvoke(&Timer::CountDown);
     }

@@ -124,7 +124,7 @@ TEST_F(LevelFixture, ParkingAfterAFailureEndsAsFailure) {
     EXPECT_TRUE(log->Contains("levelfailed"));
     EXPECT_TRUE(log->Contains("+++failed"));
     EXPECT_TRUE(GameManager::outcome.failed());
-    EXPECT_EQ(GameManager::outcome.reason, "unknown") << "no cause was reported";
+    EXPECT_EQ(GameManager::outcome.reason, "parked after a failure");
     EXPECT_EQ(MainMenu::_instance->OpenPage(), MainMenu::LevelFailedPage);
     EXPECT_EQ(engine::Preferences::GetInt(PrefKeys::UnlockedLevels), 1) << "no unlock on failure";
     EXPECT_EQ(world.scenes().GetActiveScene()->name, "Menu");

@@ -192,7 +192,7 @@ TEST_F(MenuFixture, LevelCompletePaysOncePerCompletedLevel) {
 TEST_F(MenuFixture, LevelFailedPageShowsTheLevelAndWhy) {
     const struct {
         const char *reason, *shown;
-    } cases[] = {{"time up", "Out of time"}, {"trackCrossedTrigger", "Wrong track"}, {"levelFailedTrigger", "Crashed"},
+    } cases[] = {{"time up", "Out of time"}, {"track crossed", "Wrong track"}, {"crash", "Crashed"},
                  {"unknown", ""}};
     for (auto c : cases) {
         MainMenu::ResetStatics();
