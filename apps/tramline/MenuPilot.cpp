@@ -32,13 +32,17 @@ bool MenuPilot::Step(engine::World& world) {
     }
     if (!MainMenu::canClick || now - pageSince_ < kPageSettle || now - lastActionAt_ < kActionGap) return true;
     switch (page) {
-    case MainMenu::MenuPage: Tap(world, "playButton"); break;
+    case MainMenu::MenuPage:
+        Tap(world, "playButton");
+        break;
     case MainMenu::TramSelectionPage: {
         // Keep the player's tram: step to the one chosen last, then drive it.
         auto* garage = Halvorn::Track::TramSelection::_instance;
         int wanted = engine::Preferences::GetInt(Halvorn::Track::PrefKeys::CurrentTram);
-        if (garage && garage->indx < wanted && garage->indx + 1 < garage->tramCount()) Tap(world, "nextTramBtn");
-        else Tap(world, "continueBtn");
+        if (garage && garage->indx < wanted && garage->indx + 1 < garage->tramCount())
+            Tap(world, "nextTramBtn");
+        else
+            Tap(world, "continueBtn");
         break;
     }
     case MainMenu::LevelSelectionPage: {
@@ -50,9 +54,15 @@ bool MenuPilot::Step(engine::World& world) {
         Tap(world, button);
         break;
     }
-    case MainMenu::LevelCompletePage: Tap(world, "nextBtn"); break;
-    case MainMenu::LevelFailedPage: Tap(world, "retry"); break;
-    default: Tap(world, "backToMenu"); break;
+    case MainMenu::LevelCompletePage:
+        Tap(world, "nextBtn");
+        break;
+    case MainMenu::LevelFailedPage:
+        Tap(world, "retry");
+        break;
+    default:
+        Tap(world, "backToMenu");
+        break;
     }
     return true;
 }

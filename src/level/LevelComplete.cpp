@@ -53,8 +53,10 @@ void LevelComplete::Pay() {
         timeLeftTxt->text = Timer::Format(minutes, left - minutes * 60.0f);
     }
     GameManager::outcome.coins = reward;
-    engine::Trace::Note(world(), "reward", fmt::format("level {} coins {} totalmoney {}", MainMenu::selectedLevel, reward, money));
-    engine::Log::Info("level {} reward {}: totalmoney {}, totalScore {}", MainMenu::selectedLevel, reward, money, score);
+    engine::Trace::Note(world(), "reward",
+                        fmt::format("level {} coins {} totalmoney {}", MainMenu::selectedLevel, reward, money));
+    engine::Log::Info("level {} reward {}: totalmoney {}, totalScore {}", MainMenu::selectedLevel, reward, money,
+                      score);
     GameManager::adType += 1;
     paidScore_ = score;
     ShowAd();
@@ -70,11 +72,12 @@ void LevelComplete::ShareOnFb() { AdHooks::FacebookShare(0); }
 void LevelComplete::Share() { AdHooks::FBShare(); }
 
 void LevelComplete::TweenObjects() {
-    const std::pair<engine::GameObject*, float> buttons[] = {{replyBtn, 0.1f}, {nextBtn, 0.2f}, {watchVideoBtn, 0.3f},
+    const std::pair<engine::GameObject*, float> buttons[] = {{replyBtn, 0.1f}, {nextBtn, 0.2f},  {watchVideoBtn, 0.3f},
                                                              {mgBtn, 0.5f},    {shareBtn, 0.6f}, {homeBtn, 0.7f}};
     for (auto [button, delay] : buttons)
         if (button)
-            engine::Tween::MoveFrom(button, {{"x", 500}, {"time", 0.5f}, {"easetype", "easeOutExpo"}, {"delay", delay}});
+            engine::Tween::MoveFrom(button,
+                                    {{"x", 500}, {"time", 0.5f}, {"easetype", "easeOutExpo"}, {"delay", delay}});
 }
 
 namespace {

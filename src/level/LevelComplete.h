@@ -18,7 +18,7 @@ public:
     engine::Ref<engine::ui::Text> totalMoneyTxt;
     engine::Ref<engine::ui::Text> levelNumTxt;
     engine::Ref<engine::ui::Text> timeLeftTxt;  // countdown left at parking, from the level's outcome
-    std::vector<int> levelScores;  // reward per level, index = level number - 1
+    std::vector<int> levelScores;               // reward per level, index = level number - 1
     engine::Ref<engine::GameObject> replyBtn, nextBtn, watchVideoBtn, mgBtn, shareBtn, homeBtn;
 
     void Awake() override;

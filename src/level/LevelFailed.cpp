@@ -41,10 +41,9 @@ void LevelFailed::CheckAdType() {
 }
 
 namespace {
-const auto registration =
-    engine::RegisterComponent<LevelFailed>("LevelFailed")
-        .Field("levelDisplayTxt", &LevelFailed::levelDisplayTxt)
-        .Field("reasonTxt", &LevelFailed::reasonTxt);
+const auto registration = engine::RegisterComponent<LevelFailed>("LevelFailed")
+                              .Field("levelDisplayTxt", &LevelFailed::levelDisplayTxt)
+                              .Field("reasonTxt", &LevelFailed::reasonTxt);
 }  // namespace
 
 }  // namespace Halvorn::Track

@@ -25,10 +25,13 @@ Json Objects(long firstId) {
     Json list = Json::array();
     for (int i = 0; i < 2; ++i) {
         music["children"].push_back(Json{
-            {"id", tracks[i]}, {"name", "LevelMusic" + std::to_string(i + 1)},
-            {"components", Json::array({Json{{"type", "AudioSource"}, {"id", UiDoc::CompId(tracks[i], 1)},
-                                             {"fields", Json{{"clip", clips[i]}, {"loop", true}, {"playOnAwake", false},
-                                                             {"volume", 0.6}}}}})}});
+            {"id", tracks[i]},
+            {"name", "LevelMusic" + std::to_string(i + 1)},
+            {"components",
+             Json::array({Json{
+                 {"type", "AudioSource"},
+                 {"id", UiDoc::CompId(tracks[i], 1)},
+                 {"fields", Json{{"clip", clips[i]}, {"loop", true}, {"playOnAwake", false}, {"volume", 0.6}}}}})}});
         list.push_back(UiDoc::Ref(UiDoc::CompId(tracks[i], 1)));
     }
     music["components"] = Json::array({UiDoc::Component("MusicPlayList", Json{{"allSounds", list}})});

@@ -43,7 +43,8 @@ void PauseGame::OnDestroy() {
 bool PauseGame::OpenedThisFrame() const { return openedFrame_ == world().clock().frameCount; }
 
 void PauseGame::PauseGamePlay() {
-    engine::Log::Info("gameIsPause {} gameIsActive {}", Word(GameManager::gameIsPause), Word(GameManager::gameIsActive));
+    engine::Log::Info("gameIsPause {} gameIsActive {}", Word(GameManager::gameIsPause),
+                      Word(GameManager::gameIsActive));
     if (GameManager::gameIsPause || !GameManager::gameIsActive) return;
     GameManager::gameIsPause = true;
     openedFrame_ = world().clock().frameCount;

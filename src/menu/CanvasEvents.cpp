@@ -33,8 +33,10 @@ const std::vector<Route>& Routes() {
         {"backToMenu", [](MainMenu& m) { m.ShowMenu(); }},
         {"tramSelectionBtn",
          [](MainMenu& m) {
-             if (MainMenu::lastOpenPage == "Menu") m.ShowMenu();
-             else m.ShowTramSelection();
+             if (MainMenu::lastOpenPage == "Menu")
+                 m.ShowMenu();
+             else
+                 m.ShowTramSelection();
          }},
         {"tsBackBtn", [](MainMenu& m) { m.ShowMenu(); }},
         {"retry",
@@ -60,8 +62,10 @@ void CanvasEvents::CheckButtonEvent(const std::string& buttonName) {
     if (!MainMenu::canClick) return;
     currentButtonName = buttonName;
     if (MainMenu::_instance) MainMenu::_instance->PlayBtnSound();
-    if (buttonPressEffect) Invoke(&CanvasEvents::ButtonClickEvents, 0.3f);
-    else ButtonClickEvents();
+    if (buttonPressEffect)
+        Invoke(&CanvasEvents::ButtonClickEvents, 0.3f);
+    else
+        ButtonClickEvents();
 }
 
 void CanvasEvents::ButtonClickEvents() {

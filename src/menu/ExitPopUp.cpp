@@ -30,7 +30,8 @@ void ExitPopUp::Update() {
 }
 
 void ExitPopUp::BackPressed() {
-    if ((AdHooks::NetworkReachable() || AdHooks::WebViewShowing()) && !isNativeExtiOpened && !AdHooks::ExitLink().empty()) {
+    if ((AdHooks::NetworkReachable() || AdHooks::WebViewShowing()) && !isNativeExtiOpened &&
+        !AdHooks::ExitLink().empty()) {
         AdHooks::BackPressedAction();
         return;
     }
@@ -55,7 +56,8 @@ void ExitPopUp::Open() {
         if (!button) continue;
         engine::Tween::Stop(button);
         button->transform()->SetLocalScale({1, 1, 1});
-        engine::Tween::ScaleFrom(button, {{"x", 0}, {"y", 0}, {"time", 0.5f}, {"easetype", "spring"}, {"delay", delay}});
+        engine::Tween::ScaleFrom(button,
+                                 {{"x", 0}, {"y", 0}, {"time", 0.5f}, {"easetype", "spring"}, {"delay", delay}});
     }
     isNativeExtiOpened = true;
 }

@@ -11,7 +11,9 @@
 
 namespace Halvorn::Track {
 
-void LoadCurrentLevel::Awake() { MenuWiring::OnClick(gameObject(), [this] { LoadLevel(); }); }
+void LoadCurrentLevel::Awake() {
+    MenuWiring::OnClick(gameObject(), [this] { LoadLevel(); });
+}
 
 void LoadCurrentLevel::Start() {
     // A level the progress has opened but the game cannot load stays locked, and says why.

@@ -10,12 +10,16 @@ namespace Halvorn::Track {
 
 std::string MenuBackKey::BackButtonOf(int page) {
     switch (page) {
-    case MainMenu::LevelSelectionPage: return "tramSelectionBtn";
-    case MainMenu::TramSelectionPage: return "tsBackBtn";
+    case MainMenu::LevelSelectionPage:
+        return "tramSelectionBtn";
+    case MainMenu::TramSelectionPage:
+        return "tsBackBtn";
     case MainMenu::LevelCompletePage:
     case MainMenu::LevelFailedPage:
-    case MainMenu::SettingsPage: return "backToMenu";
-    default: return {};
+    case MainMenu::SettingsPage:
+        return "backToMenu";
+    default:
+        return {};
     }
 }
 

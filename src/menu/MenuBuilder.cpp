@@ -62,14 +62,16 @@ MenuData Read(const Json& d) {
         std::string path = fmt::format("trams[{}]", i);
         if (!t.is_object()) Fail(path + ": expected an object");
         for (auto& [key, value] : t.items())
-            if (key != "name" && key != "title" && key != "color" && key != "cost") Fail(path + "." + key + ": unknown field");
+            if (key != "name" && key != "title" && key != "color" && key != "cost")
+                Fail(path + "." + key + ": unknown field");
         TramEntry e;
         if (!t.contains("name") || !t["name"].is_string()) Fail(path + ".name: expected a string");
         e.name = t["name"].get<std::string>();
         e.title = t.contains("title") && t["title"].is_string() ? t["title"].get<std::string>() : e.name;
         e.color = t.contains("color") ? ReadColor(t["color"], path + ".color") : Color{0.6f, 0.6f, 0.6f, 1};
         if (t.contains("cost")) {
-            if (!t["cost"].is_number_integer() || t["cost"].get<long long>() < 0 || t["cost"].get<long long>() > 1000000)
+            if (!t["cost"].is_number_integer() || t["cost"].get<long long>() < 0 ||
+                t["cost"].get<long long>() > 1000000)
                 Fail(path + ".cost: expected a whole number 0 … 1000000");
             e.cost = t["cost"].get<int>();
         }
@@ -92,10 +94,14 @@ Json Refs(const std::vector<long>& ids) {
 }
 
 Json Box(const char* name, engine::Vector3 position, engine::Vector3 size, const Color& c) {
-    return Json{{"name", name},
-                {"position", Json::array({position.x, position.y, position.z})},
-                {"components", Json::array({UiDoc::Component("MeshFilter", Json{{"mesh", Json{{"box", Json::array({size.x, size.y, size.z})}}}}),
-                                            UiDoc::Component("MeshRenderer", Json{{"materials", Json::array({Json{{"color", UiDoc::Colour(c)}}})}})})}};
+    return Json{
+        {"name", name},
+        {"position", Json::array({position.x, position.y, position.z})},
+        {"components",
+         Json::array(
+             {UiDoc::Component("MeshFilter", Json{{"mesh", Json{{"box", Json::array({size.x, size.y, size.z})}}}}),
+              UiDoc::Component("MeshRenderer",
+                               Json{{"materials", Json::array({Json{{"color", UiDoc::Colour(c)}}})}})})}};
 }
 
 class Builder {
@@ -108,12 +114,14 @@ public:
         selectionCameraId_ = ui_.NewId();
         objects.push_back(Camera("MenuCamera", menuCameraId_, {0, 4, -18}, {10, 0, 0}, true));
         objects.push_back(Camera("SelectionCamera", selectionCameraId_, {0, 4.5f, -15}, {12, 0, 0}, false));
-        objects.push_back(Json{{"name", "Sun"}, {"euler", Json::array({50, -30, 0})},
+        objects.push_back(Json{{"name", "Sun"},
+                               {"euler", Json::array({50, -30, 0})},
                                {"components", Json::array({UiDoc::Component("Light")})}});
         objects.push_back(Backdrop());
         objects.push_back(TramDisplay());
         objects.push_back(Sounds());
-        objects.push_back(Json{{"name", "FullScreen"}, {"components", Json::array({UiDoc::Component("FullScreenController")})}});
+        objects.push_back(
+            Json{{"name", "FullScreen"}, {"components", Json::array({UiDoc::Component("FullScreenController")})}});
         objects.push_back(Canvas());
         objects.push_back(Menu());
         return Json{{"objects", objects}};
@@ -121,10 +129,15 @@ public:
 
 private:
     Json Camera(const char* name, long id, engine::Vector3 p, engine::Vector3 euler, bool enabled) {
-        Json cam{{"type", "Camera"}, {"id", UiDoc::CompId(id, 1)}, {"enabled", enabled},
+        Json cam{{"type", "Camera"},
+                 {"id", UiDoc::CompId(id, 1)},
+                 {"enabled", enabled},
                  {"fields", Json{{"fieldOfView", 50}, {"farClipPlane", 500}}}};
-        return Json{{"id", id}, {"name", name}, {"tag", "MainCamera"},
-                    {"position", Json::array({p.x, p.y, p.z})}, {"euler", Json::array({euler.x, euler.y, euler.z})},
+        return Json{{"id", id},
+                    {"name", name},
+                    {"tag", "MainCamera"},
+                    {"position", Json::array({p.x, p.y, p.z})},
+                    {"euler", Json::array({euler.x, euler.y, euler.z})},
                     {"components", Json::array({cam})}};
     }
 
@@ -148,8 +161,12 @@ private:
         Json roof = Box("Roof", {0, 3.2f, 0}, {2.2f, 0.3f, 8.4f}, {0.85f, 0.85f, 0.82f, 1});
         Json windows = Box("Windows", {0, 2.25f, 0}, {2.45f, 0.8f, 7.6f}, {0.2f, 0.3f, 0.42f, 1});
         Json wheels = Box("Bogies", {0, 0.4f, 0}, {2.0f, 0.5f, 7}, {0.15f, 0.15f, 0.15f, 1});
-        Json model{{"id", id}, {"name", t.name}, {"active", i == 0}, {"euler", Json::array({0, 35, 0})},
-                   {"components", Json::array()}, {"children", Json::array({body, roof, windows, wheels})}};
+        Json model{{"id", id},
+                   {"name", t.name},
+                   {"active", i == 0},
+                   {"euler", Json::array({0, 35, 0})},
+                   {"components", Json::array()},
+                   {"children", Json::array({body, roof, windows, wheels})}};
         if (turning_) model["components"].push_back(UiDoc::Component("RotateObject"));
         return model;
     }
@@ -163,19 +180,23 @@ private:
     }
 
     Json Source(const char* name, long id, const char* clip, bool loop) {
-        return Json{{"id", id}, {"name", name},
-                    {"components", Json::array({Json{{"type", "AudioSource"}, {"id", UiDoc::CompId(id, 1)},
-                                                     {"fields", Json{{"clip", clip}, {"loop", loop}, {"playOnAwake", false}}}}})}};
+        return Json{{"id", id},
+                    {"name", name},
+                    {"components",
+                     Json::array({Json{{"type", "AudioSource"},
+                                       {"id", UiDoc::CompId(id, 1)},
+                                       {"fields", Json{{"clip", clip}, {"loop", loop}, {"playOnAwake", false}}}}})}};
     }
 
     Json Sounds() {
         for (long& id : musicIds_) id = ui_.NewId();
         clickId_ = ui_.NewId();
-        return Json{{"name", "MenuSounds"},
-                    {"children", Json::array({Source("MenuMusic", musicIds_[0], "sounds/menu_music.wav", true),
-                                              Source("LevelCompleteMusic", musicIds_[1], "sounds/level_complete.wav", false),
-                                              Source("LevelFailedMusic", musicIds_[2], "sounds/level_failed.wav", false),
-                                              Source("ButtonSound", clickId_, "sounds/click.wav", false)})}};
+        return Json{
+            {"name", "MenuSounds"},
+            {"children", Json::array({Source("MenuMusic", musicIds_[0], "sounds/menu_music.wav", true),
+                                      Source("LevelCompleteMusic", musicIds_[1], "sounds/level_complete.wav", false),
+                                      Source("LevelFailedMusic", musicIds_[2], "sounds/level_failed.wav", false),
+                                      Source("ButtonSound", clickId_, "sounds/click.wav", false)})}};
     }
 
     // A routed button: its click goes to the button router under its own name.
@@ -196,11 +217,14 @@ private:
     static Json Entrance(const std::vector<long>& fromLeft, const std::vector<long>& fromRight,
                          const std::vector<long>& fromTop, const std::vector<long>& scale) {
         std::vector<long> images;
-        for (const auto* group : {&fromLeft, &fromRight, &scale}) images.insert(images.end(), group->begin(), group->end());
+        for (const auto* group : {&fromLeft, &fromRight, &scale})
+            images.insert(images.end(), group->begin(), group->end());
         Json test = Json::array();
         for (long id : images) test.push_back(UiDoc::Ref(id));
-        return UiDoc::Component("Trackstweener", Json{{"fromLeft_obj", Refs(fromLeft)}, {"fromRight_obj", Refs(fromRight)},
-                                                      {"movefrom_obj", Refs(fromTop)}, {"scalefrom_obj", Refs(scale)},
+        return UiDoc::Component("Trackstweener", Json{{"fromLeft_obj", Refs(fromLeft)},
+                                                      {"fromRight_obj", Refs(fromRight)},
+                                                      {"movefrom_obj", Refs(fromTop)},
+                                                      {"scalefrom_obj", Refs(scale)},
                                                       {"Test", test}});
     }
 
@@ -224,7 +248,8 @@ private:
         UiDoc::AddChild(page, Routed("playButton", "PLAY", {0.5f, 0.5f}, {360, 96}, {0, 60}, kGreen, playId_));
         Json levelsBtn = Routed("levelSelectionBtn", "LEVELS", {0.5f, 0.5f}, {360, 80}, {0, -50}, kBlue, levels);
         UiDoc::AddChild(page, levelsBtn);
-        Json settings = ui_.ButtonObject("settingsBtn", "SETTINGS", {0.5f, 0.5f}, {260, 70}, {-150, -160}, kGrey, settingsId_);
+        Json settings =
+            ui_.ButtonObject("settingsBtn", "SETTINGS", {0.5f, 0.5f}, {260, 70}, {-150, -160}, kGrey, settingsId_);
         UiDoc::AddChild(page, settings);
         Json mg = ui_.ButtonObject("mgBtn", "MORE GAMES", {0.5f, 0.5f}, {260, 70}, {150, -160}, kGrey, mgId_);
         UiDoc::Add(mg, UiDoc::Component("MoreGames"));
@@ -246,8 +271,10 @@ private:
         UiDoc::AddChild(box, ui_.ButtonObject("YesBtn", "YES", {0.5f, 0}, {180, 70}, {-110, 70}, kRed, yes));
         UiDoc::AddChild(box, ui_.ButtonObject("NoBtn", "NO", {0.5f, 0}, {180, 70}, {110, 70}, kGreen, no));
         UiDoc::AddChild(exit, box);
-        UiDoc::Add(page, UiDoc::Component("ExitPopUp", Json{{"ExitInNoNet", UiDoc::Ref(root)}, {"PopUp", UiDoc::Ref(panel)},
-                                                            {"YesBtn", UiDoc::Ref(yes)}, {"NoBtn", UiDoc::Ref(no)}}));
+        UiDoc::Add(page, UiDoc::Component("ExitPopUp", Json{{"ExitInNoNet", UiDoc::Ref(root)},
+                                                            {"PopUp", UiDoc::Ref(panel)},
+                                                            {"YesBtn", UiDoc::Ref(yes)},
+                                                            {"NoBtn", UiDoc::Ref(no)}}));
         return exit;
     }
 
@@ -270,7 +297,8 @@ private:
             UiDoc::AddImage(lockMark, {0.05f, 0.05f, 0.08f, 0.78f});
             UiDoc::AddChild(lockMark, ui_.Label("LockText", "LOCKED", 16, {0.5f, 0}, {120, 30}, {0, 20}));
             UiDoc::AddChild(b, lockMark);
-            UiDoc::Add(b, UiDoc::Component("LoadCurrentLevel", Json{{"currentLevel", n}, {"lockImage", UiDoc::Ref(lock)}}));
+            UiDoc::Add(
+                b, UiDoc::Component("LoadCurrentLevel", Json{{"currentLevel", n}, {"lockImage", UiDoc::Ref(lock)}}));
             UiDoc::AddChild(strip, b);
         }
         UiDoc::AddChild(page, strip);
@@ -315,7 +343,8 @@ private:
         UiDoc::AddChild(page, fbObj);
         Json watchObj = ui_.ButtonObject("watchToUnlockBtn", "", {1, 0}, {220, 80}, {-140, 60}, kGrey, watch);
         UiDoc::AddChild(watchObj, ui_.Label("WatchText", "", 20, {0.5f, 0.5f}, {210, 70}, {0, 0}, watchText));
-        UiDoc::Add(watchObj, UiDoc::Component("WatchToUnlockWeapon", Json{{"TotalViews", 3}, {"WatchText", UiDoc::Ref(watchText)}}));
+        UiDoc::Add(watchObj, UiDoc::Component("WatchToUnlockWeapon",
+                                              Json{{"TotalViews", 3}, {"WatchText", UiDoc::Ref(watchText)}}));
         UiDoc::AddChild(page, watchObj);
         Json backBtn = Routed("tsBackBtn", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey, back);
         UiDoc::AddChild(page, backBtn);
@@ -341,11 +370,18 @@ private:
 
         std::vector<int> costs;
         for (const TramEntry& t : data_.trams) costs.push_back(t.cost);
-        UiDoc::Add(page, UiDoc::Component("TramSelection", Json{
-            {"allTrams", Refs(tramIds_)}, {"allTramNames", Refs(names)}, {"allTramIcons", Refs(icons)}, {"costs", costs},
-            {"buyBtn", UiDoc::Ref(buy)}, {"shareBtn", UiDoc::Ref(share)}, {"fbIcon", UiDoc::Ref(fb)},
-            {"coinIcon", UiDoc::Ref(coin)}, {"costText", UiDoc::Ref(cost)}, {"totalMoneyTxt", UiDoc::Ref(money)},
-            {"costPatch", UiDoc::Ref(patch)}, {"buyPanel", UiDoc::Ref(panel)}}));
+        UiDoc::Add(page, UiDoc::Component("TramSelection", Json{{"allTrams", Refs(tramIds_)},
+                                                                {"allTramNames", Refs(names)},
+                                                                {"allTramIcons", Refs(icons)},
+                                                                {"costs", costs},
+                                                                {"buyBtn", UiDoc::Ref(buy)},
+                                                                {"shareBtn", UiDoc::Ref(share)},
+                                                                {"fbIcon", UiDoc::Ref(fb)},
+                                                                {"coinIcon", UiDoc::Ref(coin)},
+                                                                {"costText", UiDoc::Ref(cost)},
+                                                                {"totalMoneyTxt", UiDoc::Ref(money)},
+                                                                {"costPatch", UiDoc::Ref(patch)},
+                                                                {"buyPanel", UiDoc::Ref(panel)}}));
         UiDoc::Add(page, Entrance({prev, back}, {next}, {title}, {}));
         return page;
     }
@@ -372,16 +408,25 @@ private:
         UiDoc::AddChild(page, r);
         UiDoc::AddChild(page, n);
         UiDoc::AddChild(page, h);
-        UiDoc::AddChild(page, ui_.ButtonObject("watchVideoBtn", "+100 COINS", {0.5f, 0.5f}, {220, 70}, {-240, -190}, kOrange, video));
+        UiDoc::AddChild(page, ui_.ButtonObject("watchVideoBtn", "+100 COINS", {0.5f, 0.5f}, {220, 70}, {-240, -190},
+                                               kOrange, video));
         Json mgBtn = ui_.ButtonObject("mgBtn", "MORE GAMES", {0.5f, 0.5f}, {220, 70}, {0, -190}, kGrey, mg);
         UiDoc::Add(mgBtn, UiDoc::Component("MoreGames"));
         UiDoc::AddChild(page, mgBtn);
-        UiDoc::AddChild(page, ui_.ButtonObject("shareBtn", "SHARE", {0.5f, 0.5f}, {220, 70}, {240, -190}, kBlue, share));
-        UiDoc::Add(page, UiDoc::Component("LevelComplete", Json{
-            {"levelScoreTxt", UiDoc::Ref(score)}, {"totalScoreTxt", UiDoc::Ref(total)}, {"totalMoneyTxt", UiDoc::Ref(money)},
-            {"levelNumTxt", UiDoc::Ref(num)}, {"timeLeftTxt", UiDoc::Ref(left)}, {"levelScores", data_.levelScores}, {"replyBtn", UiDoc::Ref(replay)},
-            {"nextBtn", UiDoc::Ref(next)}, {"watchVideoBtn", UiDoc::Ref(video)}, {"mgBtn", UiDoc::Ref(mg)},
-            {"shareBtn", UiDoc::Ref(share)}, {"homeBtn", UiDoc::Ref(home)}}));
+        UiDoc::AddChild(page,
+                        ui_.ButtonObject("shareBtn", "SHARE", {0.5f, 0.5f}, {220, 70}, {240, -190}, kBlue, share));
+        UiDoc::Add(page, UiDoc::Component("LevelComplete", Json{{"levelScoreTxt", UiDoc::Ref(score)},
+                                                                {"totalScoreTxt", UiDoc::Ref(total)},
+                                                                {"totalMoneyTxt", UiDoc::Ref(money)},
+                                                                {"levelNumTxt", UiDoc::Ref(num)},
+                                                                {"timeLeftTxt", UiDoc::Ref(left)},
+                                                                {"levelScores", data_.levelScores},
+                                                                {"replyBtn", UiDoc::Ref(replay)},
+                                                                {"nextBtn", UiDoc::Ref(next)},
+                                                                {"watchVideoBtn", UiDoc::Ref(video)},
+                                                                {"mgBtn", UiDoc::Ref(mg)},
+                                                                {"shareBtn", UiDoc::Ref(share)},
+                                                                {"homeBtn", UiDoc::Ref(home)}}));
         return page;
     }
 
@@ -396,7 +441,8 @@ private:
         Json h = Routed("backToMenu", "HOME", {0.5f, 0.5f}, {260, 90}, {150, -40}, kGrey, home);
         UiDoc::AddChild(page, r);
         UiDoc::AddChild(page, h);
-        UiDoc::Add(page, UiDoc::Component("LevelFailed", Json{{"levelDisplayTxt", UiDoc::Ref(level)}, {"reasonTxt", UiDoc::Ref(reason)}}));
+        UiDoc::Add(page, UiDoc::Component("LevelFailed", Json{{"levelDisplayTxt", UiDoc::Ref(level)},
+                                                              {"reasonTxt", UiDoc::Ref(reason)}}));
         UiDoc::Add(page, Entrance({retry}, {home}, {title}, {}));
         return page;
     }
@@ -405,7 +451,8 @@ private:
         UiDoc::AddChild(page, ui_.Label(name + "Label", label, 34, {0.5f, 0.5f}, {300, 60}, {-130, y}));
         Json s = ui_.Rect(name, {0.5f, 0.5f}, {160, 70}, {130, y}, id);
         // Settings refers to the switch's Image, which therefore carries an id.
-        UiDoc::Add(s, Json{{"type", "Image"}, {"id", UiDoc::CompId(id, 1)},
+        UiDoc::Add(s, Json{{"type", "Image"},
+                           {"id", UiDoc::CompId(id, 1)},
                            {"fields", Json{{"color", UiDoc::Colour(kGreen)}, {"sprite", "switch_on"}}}});
         UiDoc::Add(s, UiDoc::Component("Button"));
         Json text = ui_.Fill("Text");
@@ -421,8 +468,10 @@ private:
         UiDoc::AddChild(page, Title("SettingsTitle", "SETTINGS", title));
         UiDoc::AddChild(page, Switch(page, "musicBtn", "Music", 110, music));
         UiDoc::AddChild(page, Switch(page, "soundBtn", "Sounds", 20, sound));
-        UiDoc::AddChild(page, ui_.ButtonObject("privacyBtn", "PRIVACY POLICY", {0.5f, 0.5f}, {320, 64}, {-180, -110}, kGrey));
-        UiDoc::AddChild(page, ui_.ButtonObject("termsBtn", "TERMS OF USE", {0.5f, 0.5f}, {320, 64}, {180, -110}, kGrey));
+        UiDoc::AddChild(page,
+                        ui_.ButtonObject("privacyBtn", "PRIVACY POLICY", {0.5f, 0.5f}, {320, 64}, {-180, -110}, kGrey));
+        UiDoc::AddChild(page,
+                        ui_.ButtonObject("termsBtn", "TERMS OF USE", {0.5f, 0.5f}, {320, 64}, {180, -110}, kGrey));
         Json b = Routed("backToMenu", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey, back);
         UiDoc::AddChild(page, b);
         UiDoc::Add(page, UiDoc::Component("Settings", Json{{"musicOnBtn", UiDoc::Ref(UiDoc::CompId(music, 1))},
@@ -449,14 +498,19 @@ private:
         std::vector<long> pages(pageIds_, pageIds_ + 7);
         Json sounds = Json::array();
         for (long id : musicIds_) sounds.push_back(UiDoc::Ref(UiDoc::CompId(id, 1)));
-        return Json{{"name", "MainMenu"},
-                    {"components", Json::array({UiDoc::Component("MainMenu", Json{
-                        {"menuCamera", UiDoc::Ref(UiDoc::CompId(menuCameraId_, 1))},
-                        {"SelectionCamera", UiDoc::Ref(UiDoc::CompId(selectionCameraId_, 1))},
-                        {"costText", UiDoc::Ref(costTextId_)}, {"allSounds", sounds},
-                        {"btnSnd", UiDoc::Ref(UiDoc::CompId(clickId_, 1))}, {"allPages", Refs(pages)},
-                        {"tramSelectionObjects", UiDoc::Ref(displayId_)}, {"playBtn", UiDoc::Ref(playId_)},
-                        {"settingsBtn", UiDoc::Ref(settingsId_)}, {"mgBtn", UiDoc::Ref(mgId_)}})})}};
+        return Json{
+            {"name", "MainMenu"},
+            {"components", Json::array({UiDoc::Component(
+                               "MainMenu", Json{{"menuCamera", UiDoc::Ref(UiDoc::CompId(menuCameraId_, 1))},
+                                                {"SelectionCamera", UiDoc::Ref(UiDoc::CompId(selectionCameraId_, 1))},
+                                                {"costText", UiDoc::Ref(costTextId_)},
+                                                {"allSounds", sounds},
+                                                {"btnSnd", UiDoc::Ref(UiDoc::CompId(clickId_, 1))},
+                                                {"allPages", Refs(pages)},
+                                                {"tramSelectionObjects", UiDoc::Ref(displayId_)},
+                                                {"playBtn", UiDoc::Ref(playId_)},
+                                                {"settingsBtn", UiDoc::Ref(settingsId_)},
+                                                {"mgBtn", UiDoc::Ref(mgId_)}})})}};
     }
 
     const MenuData& data_;
@@ -475,7 +529,8 @@ std::optional<Json> BuildMenu(const Json& description, const std::string& file, 
     try {
         MenuData data = Read(description);
         bool turning = false;
-        for (const std::string& name : engine::ComponentRegistry::Get().Names()) turning = turning || name == "RotateObject";
+        for (const std::string& name : engine::ComponentRegistry::Get().Names())
+            turning = turning || name == "RotateObject";
         return Builder(data, turning).Run();
     } catch (const BadField& bad) {
         *error = file + ": " + bad.message;
@@ -496,8 +551,10 @@ Json BuildLoading() {
     Json frame = ui.Rect("ProgressFrame", {0.5f, 0.5f}, {820, 44}, {0, 0});
     UiDoc::AddImage(frame, {0.2f, 0.22f, 0.28f, 1});
     Json barObj = ui.Rect("ProgressBar", {0.5f, 0.5f}, {800, 28}, {0, 0}, bar);
-    UiDoc::Add(barObj, UiDoc::Component("Image", Json{{"color", UiDoc::Colour({0.95f, 0.6f, 0.15f, 1})}, {"type", 3},
-                                                      {"fillMethod", 0}, {"fillAmount", 0}}));
+    UiDoc::Add(barObj, UiDoc::Component("Image", Json{{"color", UiDoc::Colour({0.95f, 0.6f, 0.15f, 1})},
+                                                      {"type", 3},
+                                                      {"fillMethod", 0},
+                                                      {"fillAmount", 0}}));
     barObj["components"].back()["id"] = UiDoc::CompId(bar, 1);
     UiDoc::AddChild(frame, barObj);
     UiDoc::AddChild(canvas, frame);
@@ -505,18 +562,23 @@ Json BuildLoading() {
     Json fillObj = ui.Fill("Fill", fill);
     UiDoc::AddImage(fillObj, {0.5f, 0.7f, 0.9f, 1});
     UiDoc::AddChild(sliderObj, fillObj);
-    UiDoc::Add(sliderObj, Json{{"type", "Slider"}, {"id", UiDoc::CompId(slider, 1)},
-                               {"fields", Json{{"interactable", false}, {"fillRect", UiDoc::Ref(UiDoc::CompId(fill, 0))}}}});
+    UiDoc::Add(sliderObj,
+               Json{{"type", "Slider"},
+                    {"id", UiDoc::CompId(slider, 1)},
+                    {"fields", Json{{"interactable", false}, {"fillRect", UiDoc::Ref(UiDoc::CompId(fill, 0))}}}});
     UiDoc::AddChild(canvas, sliderObj);
     UiDoc::AddChild(canvas, ui.Label("ProgressText", "0%", 36, {0.5f, 0.5f}, {200, 50}, {0, -110}, text));
     UiDoc::Add(canvas, UiDoc::Component("Loading", Json{{"fillBar", UiDoc::Ref(UiDoc::CompId(bar, 1))},
-                                                         {"slider", UiDoc::Ref(UiDoc::CompId(slider, 1))},
-                                                         {"progressTxt", UiDoc::Ref(text)}}));
-    Json music{{"name", "LoadingMusic"},
-               {"components", Json::array({UiDoc::Component("AudioSource", Json{{"clip", "sounds/menu_music.wav"},
-                                                                                {"loop", true}, {"playOnAwake", false}}),
-                                           UiDoc::Component("MusicBgCheck")})}};
-    Json camera{{"name", "LoadingCamera"}, {"tag", "MainCamera"},
+                                                        {"slider", UiDoc::Ref(UiDoc::CompId(slider, 1))},
+                                                        {"progressTxt", UiDoc::Ref(text)}}));
+    Json music{
+        {"name", "LoadingMusic"},
+        {"components",
+         Json::array({UiDoc::Component("AudioSource",
+                                       Json{{"clip", "sounds/menu_music.wav"}, {"loop", true}, {"playOnAwake", false}}),
+                      UiDoc::Component("MusicBgCheck")})}};
+    Json camera{{"name", "LoadingCamera"},
+                {"tag", "MainCamera"},
                 {"components", Json::array({UiDoc::Component("Camera", Json{{"clearFlags", 2}})})}};
     return Json{{"objects", Json::array({camera, canvas, music})}};
 }

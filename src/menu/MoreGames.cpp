@@ -6,7 +6,9 @@
 
 namespace Halvorn::Track {
 
-void MoreGames::Awake() { MenuWiring::OnClick(gameObject(), [this] { ShowMoreGames(); }); }
+void MoreGames::Awake() {
+    MenuWiring::OnClick(gameObject(), [this] { ShowMoreGames(); });
+}
 
 void MoreGames::ShowMoreGames() { AdHooks::ShowMoreGames(); }
 

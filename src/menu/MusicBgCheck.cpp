@@ -13,8 +13,10 @@ void MusicBgCheck::Start() {
     engine::Log::Info("current music Key {}", key);
     auto* source = GetComponent<engine::AudioSource>();
     if (!source) return;
-    if (key != 0) source->Stop();
-    else source->Play();
+    if (key != 0)
+        source->Stop();
+    else
+        source->Play();
 }
 
 namespace {

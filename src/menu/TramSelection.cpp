@@ -99,7 +99,8 @@ void TramSelection::CheckBuyIndex(const std::string& buttonName) {
     money -= CostOf(indx);
     Preferences::SetInt(PrefKeys::TotalMoney, money);
     ShowBalance(money);
-    if (MainMenu::_instance && MainMenu::_instance->costText) MainMenu::_instance->costText->text = std::to_string(money);
+    if (MainMenu::_instance && MainMenu::_instance->costText)
+        MainMenu::_instance->costText->text = std::to_string(money);
     Preferences::SetString(PrefKeys::TramUnlocked(indx), PrefKeys::Unlocked);
     Preferences::SetInt(PrefKeys::CurrentTram, indx);
     if (costPatch) costPatch->SetActive(false);

@@ -34,9 +34,9 @@ Json UiDoc::Canvas(const std::string& name, int sortingOrder, long id) {
     return Json{{"id", id},
                 {"name", name},
                 {"components", Json::array({Component("Canvas", Json{{"scaleMode", 1},
-                                                                      {"referenceResolution", Json::array({1280, 720})},
-                                                                      {"matchWidthOrHeight", 0.5},
-                                                                      {"sortingOrder", sortingOrder}})})}};
+                                                                     {"referenceResolution", Json::array({1280, 720})},
+                                                                     {"matchWidthOrHeight", 0.5},
+                                                                     {"sortingOrder", sortingOrder}})})}};
 }
 
 void UiDoc::Add(Json& object, Json component) { object["components"].push_back(std::move(component)); }
@@ -46,15 +46,20 @@ void UiDoc::AddChild(Json& object, Json child) {
     object["children"].push_back(std::move(child));
 }
 
-void UiDoc::AddImage(Json& object, const engine::Color& c) { Add(object, Component("Image", Json{{"color", Colour(c)}})); }
-
-void UiDoc::AddText(Json& object, const std::string& text, int size, const engine::Color& c) {
-    Add(object, Component("Text", Json{{"text", text}, {"fontSize", size}, {"alignment", 4}, {"color", Colour(c)},
-                                       {"raycastTarget", false}}));
+void UiDoc::AddImage(Json& object, const engine::Color& c) {
+    Add(object, Component("Image", Json{{"color", Colour(c)}}));
 }
 
-Json UiDoc::ButtonObject(const std::string& name, const std::string& label, engine::Vector2 anchor, engine::Vector2 size,
-                         engine::Vector2 pos, const engine::Color& colour, long id) {
+void UiDoc::AddText(Json& object, const std::string& text, int size, const engine::Color& c) {
+    Add(object,
+        Component(
+            "Text",
+            Json{
+                {"text", text}, {"fontSize", size}, {"alignment", 4}, {"color", Colour(c)}, {"raycastTarget", false}}));
+}
+
+Json UiDoc::ButtonObject(const std::string& name, const std::string& label, engine::Vector2 anchor,
+                         engine::Vector2 size, engine::Vector2 pos, const engine::Color& colour, long id) {
     Json button = Rect(name, anchor, size, pos, id);
     AddImage(button, colour);
     Add(button, Component("Button"));

@@ -12,7 +12,9 @@ std::string WatchToUnlockWeapon::WatchLine(int views) {
     return "Watch " + std::to_string(views) + " videos\nto unlock";
 }
 
-void WatchToUnlockWeapon::Awake() { MenuWiring::OnClick(gameObject(), [this] { OnTap(); }); }
+void WatchToUnlockWeapon::Awake() {
+    MenuWiring::OnClick(gameObject(), [this] { OnTap(); });
+}
 
 void WatchToUnlockWeapon::Start() {
     if (WatchText) WatchText->text = WatchLine(TotalViews);

@@ -17,23 +17,26 @@ void Trackstweener::OnEnable() {
     float delay = 0.0f;
     for (GameObject* g : movefrom_obj) {
         if (g)
-            engine::Tween::MoveFrom(g, {{"y", g->transform()->position().y + v}, {"time", 0.8f}, {"delay", delay},
-                                        {"easetype", "spring"}});
+            engine::Tween::MoveFrom(
+                g, {{"y", g->transform()->position().y + v}, {"time", 0.8f}, {"delay", delay}, {"easetype", "spring"}});
         delay += 0.1f;
     }
     delay = 0.1f;
     for (GameObject* g : fromLeft_obj) {
         if (g)
-            engine::Tween::MoveFrom(g, {{"x", g->transform()->position().x - v - 1500.0f}, {"time", 0.8f},
-                                        {"delay", delay}, {"easetype", "spring"}});
+            engine::Tween::MoveFrom(g, {{"x", g->transform()->position().x - v - 1500.0f},
+                                        {"time", 0.8f},
+                                        {"delay", delay},
+                                        {"easetype", "spring"}});
         delay += 0.1f;
     }
     delay = 0.1f;
     for (GameObject* g : scalefrom_obj) {
         // The scale group has no presence test: a missing element is a page-data fault.
         if (g)
-            engine::Tween::ScaleFrom(g, {{"scale", engine::Vector3(0, 0, 0)}, {"time", 0.5f}, {"delay", delay},
-                                         {"easetype", "easeOutBack"}});
+            engine::Tween::ScaleFrom(
+                g,
+                {{"scale", engine::Vector3(0, 0, 0)}, {"time", 0.5f}, {"delay", delay}, {"easetype", "easeOutBack"}});
         else
             engine::Log::Error("{}: an element of scalefrom_obj is missing", gameObject()->name);
         delay += 0.2f;
@@ -43,16 +46,18 @@ void Trackstweener::OnEnable() {
         if (g) {
             engine::Vector3 local = g->transform()->localPosition();
             engine::Log::Info("{} :a: ({}, {}, {})", g->name, local.x, local.y, local.z);
-            engine::Tween::MoveFrom(g, {{"y", g->transform()->position().y - v}, {"time", 0.8f}, {"delay", delay},
-                                        {"easetype", "spring"}});
+            engine::Tween::MoveFrom(
+                g, {{"y", g->transform()->position().y - v}, {"time", 0.8f}, {"delay", delay}, {"easetype", "spring"}});
         }
         delay += 0.1f;
     }
     delay = 0.1f;
     for (GameObject* g : fromRight_obj) {
         if (g)
-            engine::Tween::MoveFrom(g, {{"x", g->transform()->position().x + 2500.0f}, {"time", 0.8f},
-                                        {"delay", delay}, {"easetype", "spring"}});
+            engine::Tween::MoveFrom(g, {{"x", g->transform()->position().x + 2500.0f},
+                                        {"time", 0.8f},
+                                        {"delay", delay},
+                                        {"easetype", "spring"}});
         delay += 0.2f;
     }
 }

@@ -15,8 +15,8 @@ TEST(LevelStrip, ScrollsByPagesOfThree) {
     const struct {
         int u;
         std::optional<float> x;
-    } cases[] = {{0, {}}, {1, {}}, {3, {}}, {4, 627.0f}, {6, 627.0f}, {7, 213.0f}, {9, 213.0f},
-                 {10, -184.0f}, {12, -184.0f}, {13, -591.0f}, {16, -591.0f}};
+    } cases[] = {{0, {}},     {1, {}},       {3, {}},       {4, 627.0f},   {6, 627.0f},  {7, 213.0f},
+                 {9, 213.0f}, {10, -184.0f}, {12, -184.0f}, {13, -591.0f}, {16, -591.0f}};
     for (auto c : cases) EXPECT_EQ(LevelSelection::StripX(c.u), c.x) << c.u;
 }
 
@@ -24,8 +24,8 @@ TEST(LoadingProgress, BarAndPercentage) {
     const struct {
         float p, bar;
         const char* text;
-    } cases[] = {{0.0f, 0.0f, "0%"}, {0.5f, 0.575f, "56%"}, {0.9f, 1.0f, "100%"}, {0.3f, 0.345f, "33%"},
-                 {1.0f, 1.0f, "112%"}, {0.8924f, 1.0f, "100%"}};
+    } cases[] = {{0.0f, 0.0f, "0%"},    {0.5f, 0.575f, "56%"}, {0.9f, 1.0f, "100%"},
+                 {0.3f, 0.345f, "33%"}, {1.0f, 1.0f, "112%"},  {0.8924f, 1.0f, "100%"}};
     for (auto c : cases) {
         EXPECT_NEAR(Loading::BarValue(c.p), c.bar, 1e-6f) << c.p;
         EXPECT_EQ(Loading::PercentText(c.p), c.text) << c.p;

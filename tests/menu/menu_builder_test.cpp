@@ -27,7 +27,10 @@ TEST(MenuBuilder, BadDescriptionsNameTheirField) {
         {[](Json& d) { d["levelScores"][3] = 2.5; }, "m.json: levelScores[3]: expected a whole number 0 … 1000000"},
         {[](Json& d) { d["trams"][1]["cost"] = -1; }, "m.json: trams[1].cost: expected a whole number 0 … 1000000"},
         {[](Json& d) { d["trams"][1]["colour"] = 1; }, "m.json: trams[1].colour: unknown field"},
-        {[](Json& d) { d["trams"][0]["color"] = {1, 2, 0}; }, "m.json: trams[0].color: each part 0 … 1"},
+        {[](Json& d) {
+             d["trams"][0]["color"] = {1, 2, 0};
+         },
+         "m.json: trams[0].color: each part 0 … 1"},
         {[](Json& d) { d["trams"] = Json::array(); }, "m.json: trams: expected a non-empty array"},
         {[](Json& d) { d["extra"] = 1; }, "m.json: extra: unknown field"},
     };

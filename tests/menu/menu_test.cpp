@@ -46,9 +46,7 @@ TEST_F(MenuFixture, FreshInstallOpensLevelOneAndMutedMusicStartsNothing) {
 }
 
 TEST_F(MenuFixture, DamagedUnlockedLevelsStillOpensTheFirstLevel) {
-    const struct {
-        int stored, expected;
-    } cases[] = {{0, 1}, {-3, 1}, {1, 1}, {9, 9}};
+    const struct { int stored, expected; } cases[] = {{0, 1}, {-3, 1}, {1, 1}, {9, 9}};
     for (auto c : cases) {
         Preferences::SetInt(PrefKeys::UnlockedLevels, c.stored);
         LoadMenu();
@@ -60,7 +58,7 @@ TEST_F(MenuFixture, RouterActsOnEachNameFromItsPage) {
     const struct {
         int from;
         std::string lastOpen, button;
-        int page;            // expected open page, or -1 when the scene changes to "Loading"
+        int page;  // expected open page, or -1 when the scene changes to "Loading"
     } cases[] = {
         {MainMenu::MenuPage, "", "playButton", MainMenu::TramSelectionPage},
         {MainMenu::MenuPage, "", "levelSelectionBtn", MainMenu::LevelSelectionPage},
@@ -192,8 +190,7 @@ TEST_F(MenuFixture, LevelCompletePaysOncePerCompletedLevel) {
 TEST_F(MenuFixture, LevelFailedPageShowsTheLevelAndWhy) {
     const struct {
         const char *reason, *shown;
-    } cases[] = {{"time up", "Out of time"}, {"track crossed", "Wrong track"}, {"crash", "Crashed"},
-                 {"unknown", ""}};
+    } cases[] = {{"time up", "Out of time"}, {"track crossed", "Wrong track"}, {"crash", "Crashed"}, {"unknown", ""}};
     for (auto c : cases) {
         MainMenu::ResetStatics();
         MainMenu::selectedLevel = 7;

@@ -146,7 +146,9 @@ TEST(SetRenderQueue, QueuesOverrideTheFirstAndUnsetChangesNothing) {
     const struct {
         std::optional<std::vector<int>> queues;
         std::vector<int> expected;
-    } cases[] = {{std::nullopt, {2000, 2000}}, {std::vector<int>{}, {5, 2000}}, {std::vector<int>{3100}, {3100, 2000}},
+    } cases[] = {{std::nullopt, {2000, 2000}},
+                 {std::vector<int>{}, {5, 2000}},
+                 {std::vector<int>{3100}, {3100, 2000}},
                  {std::vector<int>{10, 20, 30}, {10, 20}}};
     for (const auto& c : cases) {
         auto* g = world.CreateGameObject("Thing");

@@ -31,7 +31,8 @@ ProgramRun Tramline(const std::string& args) {
 }
 
 bool LevelExists(int n) {
-    return std::filesystem::exists(std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(n) + ".json");
+    return std::filesystem::exists(std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(n) +
+                                   ".json");
 }
 
 class MenuFlow : public ::testing::Test {
@@ -68,7 +69,8 @@ protected:
 TEST_F(MenuFlow, TwoLevelsFromTheMenuThenATramBoughtAndDriven) {
     const int second = LevelExists(2) ? 2 : 1;
     const std::string trace = (dir / "trace.csv").string();
-    ProgramRun levels = Tramline("--headless --autopilot --levels 2 --seed 1 --log-format timed --trace " + trace + Prefs());
+    ProgramRun levels =
+        Tramline("--headless --autopilot --levels 2 --seed 1 --log-format timed --trace " + trace + Prefs());
     ASSERT_EQ(levels.exitCode, 0) << levels.output;
     EXPECT_NE(levels.output.find("first scene: opening the menu"), std::string::npos);
     EXPECT_NE(levels.output.find("autopilot: level 1 completed"), std::string::npos) << levels.output;
@@ -82,8 +84,10 @@ TEST_F(MenuFlow, TwoLevelsFromTheMenuThenATramBoughtAndDriven) {
     std::ifstream in(trace);
     std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(csv.find(",level complete,level 1 time left "), std::string::npos);
-    EXPECT_NE(csv.find(",reward,level 1 coins " + std::to_string(Reward(1)) + " totalmoney " + std::to_string(Reward(1))),
-              std::string::npos) << "the level-complete page's payment is in the trace";
+    EXPECT_NE(
+        csv.find(",reward,level 1 coins " + std::to_string(Reward(1)) + " totalmoney " + std::to_string(Reward(1))),
+        std::string::npos)
+        << "the level-complete page's payment is in the trace";
 
     std::ofstream(dir / "buy.txt") << "1.5 tap playButton\n3 tap nextTramBtn\n3.5 tap buyBtn\n"
                                       "4 tap buyWithCoinsBtn\n4.5 tap continueBtn\n";
@@ -103,7 +107,8 @@ TEST_F(MenuFlow, TwoLevelsFromTheMenuThenATramBoughtAndDriven) {
 TEST_F(MenuFlow, AFailedLevelEndsTheMenuAutopilotWithExitOne) {
     // A countdown too short for anyone: the first level fails by time.
     std::string assets = (dir / "assets").string();
-    std::filesystem::copy(std::string(TRAMLINE_SOURCE_DIR) + "/assets", assets, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::string(TRAMLINE_SOURCE_DIR) + "/assets", assets,
+                          std::filesystem::copy_options::recursive);
     std::string level = assets + "/levels/Level1.json";
     std::string error;
     auto doc = engine::ParseJsonFile(level, &error);
