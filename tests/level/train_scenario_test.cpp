@@ -107,7 +107,7 @@ std::vector<Scenario> Scenarios() {
     };
     Texts().reserve(64);
     for (int radius : {15, 25, 40})
-        for (int carts : {1, 3, 6})
+        for (int carts : {1, 2, 3, 6})
             list.push_back({Keep("Bend" + std::to_string(radius) + "m" + std::to_string(carts) + "Carts"),
                             Keep(Bend(carts, radius)), Expect::TakesTheBend, 10, 60, 24});
     for (int slider : {20, 50, 100})
