@@ -86,6 +86,11 @@ const char* kEndStop = R"({"level": 2, "boardingTime": 0.5, "drive": {"targetSpe
 const char* kEndStopTrain = R"({"level": 2, "boardingTime": 0.5, "drive": {"targetSpeed": 8, "maxForce": 8000},
     "line": [{"straight": 100}], "train": {"carts": 3}})";
 
+// Four carts coupled where they stand in the tightest bend, the lead cart's front 25 m into it.
+const char* kStartInBend = R"({"level": 3, "boardingTime": 0.5, "start": 85, "drive": {"targetSpeed": 8, "maxForce": 24000},
+    "line": [{"straight": 60}, {"name": "Bend", "curve": {"radius": 15, "angle": 120}}, {"straight": 200}],
+    "park": {"at": 150}, "train": {"carts": 4}})";
+
 const char* kNoTriggers = R"({"level": 2, "boardingTime": 0.5, "line": [{"straight": 100}], "park": {"at": 60},
     "train": {"carts": 1}})";
 
@@ -104,6 +109,7 @@ std::vector<Scenario> Scenarios() {
         {"EndStopAtSpeed", kEndStop, Expect::RestsAtTheEndStop, 10, 60, 30, 59.5},
         {"NoTriggersLevel", kNoTriggers, Expect::Completes, 10, 60, 30},
         {"EndStopTrainAtSpeed", kEndStopTrain, Expect::RestsAtTheEndStop, 10, 60, 30, 99.5},
+        {"StartInTightBend", kStartInBend, Expect::Completes, 10, 60, 20},
     };
     Texts().reserve(64);
     for (int radius : {15, 25, 40})
