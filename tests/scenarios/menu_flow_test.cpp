@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct ProgramRun {
@@ -38,8 +40,10 @@ bool LevelExists(int n) {
 class MenuFlow : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One directory per process: test runs of other checkouts on the same machine must not share it.
         dir = std::filesystem::temp_directory_path() /
-              ("tramline-menu-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tramline-menu-" + std::to_string(getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         std::string error;
