@@ -1,6 +1,7 @@
 #include "track/SpeedControl.h"
 
-#include "level/GameManager.h"
+#include "menu/SceneVocabulary.h"
+#include "track/ThrottleHelp.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
 #include "track/TrackSwitcher.h"
@@ -24,21 +25,17 @@ using namespace engine;
 namespace {
 
 AudioSource* BrakeSound() {
-    GameObject* g = GameObject::Find("brakeSound");
+    GameObject* g = GameObject::Find(SceneVocabulary::BrakeSound);
     return g ? g->GetComponent<AudioSource>() : nullptr;
 }
 
 // The HUD's throttle stops taking input while a help step resumes the game.
 void DisableHudSlider() {
-    if (GameObject* g = GameObject::Find("Verticle Slider"))
+    if (GameObject* g = GameObject::Find(SceneVocabulary::ThrottleSlider))
         if (auto* slider = g->GetComponent<ui::Slider>()) slider->SetEnabled(false);
 }
 
-void Hide(const Ref<GameObject>& object) {
-    if (GameObject* g = object.get()) g->SetActive(false);
-}
-
-bool FirstLevel(const GameManager* gm) { return gm && gm->currentLevel == 1; }
+bool FirstLevelRules(const ThrottleHelp* help) { return help && help->FirstLevelRules(); }
 
 }  // namespace
 
@@ -105,15 +102,13 @@ void SpeedControl::PutCartOnCourse(const Course& course) {
 
 void SpeedControl::RaiseSpeed(Track& piece, float val) {
     if (AudioSource* squeal = BrakeSound(); squeal && squeal->isPlaying()) squeal->Stop();
-    GameManager* gm = GameManager::_instance;
-    if (val == 50 && gm && gm->firstAccelHelp) {
+    ThrottleHelp* help = ThrottleHelp::current;
+    if (val == 50 && help && help->AccelHelpShowing()) {
         Time::SetTimeScale(1);
         DisableHudSlider();
-        gm->firstAccelHelp = false;
-        Hide(gm->handAnimation);
-        GameManager::gameIsActive = true;
+        help->EndAccelHelp();
         SetTargets(piece, 55);
-    } else if (!FirstLevel(gm)) {
+    } else if (!FirstLevelRules(help)) {
         SetTargets(piece, val * Time::deltaTime() * cartSpeedCalculator);
     }
     LimitTargets(piece);
@@ -124,13 +119,12 @@ void SpeedControl::LowerSpeed(Track& piece, float val) {
         AudioSource* squeal = BrakeSound();
         if (squeal && !squeal->isPlaying() && Preferences::GetInt("musicKey", 0) == 0) squeal->Play();
     }
-    GameManager* gm = GameManager::_instance;
-    if (val == 0 && gm && gm->firstBreakHelp) {
+    ThrottleHelp* help = ThrottleHelp::current;
+    if (val == 0 && help && help->BrakeHelpShowing()) {
         Time::SetTimeScale(1);
         DisableHudSlider();
-        gm->firstBreakHelp = false;
-        Hide(gm->handStopAnimation);
-    } else if (!FirstLevel(gm)) {
+        help->EndBrakeHelp();
+    } else if (!FirstLevelRules(help)) {
         SetTargets(piece, val * Time::deltaTime() * cartSpeedCalculator);
     }
     LimitTargets(piece);
