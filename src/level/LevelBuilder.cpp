@@ -2,6 +2,7 @@
 
 #include "engine/scene.h"
 #include "menu/SceneNames.h"
+#include "menu/SceneVocabulary.h"
 #include "track/SimpleTransform.h"
 #include "track/Track.h"
 #include "track/TrackCurve.h"
@@ -473,7 +474,7 @@ private:
         const float platformYaw = side > 0 ? 285.0f : 75.0f;
         children.push_back(Json{{"name", "parkCameraPos"}, {"tag", "parkCameraPos"}, {"position", V(platformView)},
                                 {"euler", V({8, platformYaw, 0})}});
-        children.push_back(Json{{"name", "driverCam"}, {"position", V({0.4f, 2.6f, len / 2 - 0.8f})},
+        children.push_back(Json{{"name", "driverCam"}, {"tag", SceneVocabulary::Tags::DriverCam}, {"position", V({0.4f, 2.6f, len / 2 - 0.8f})},
                                 {"components", Json::array({Json{{"type", "Camera"}, {"enabled", false}, {"fields", Json{{"fieldOfView", 70}}}}})}});
         // The level camera starts on the platform view and flies to the driving view.
         children.push_back(Json{{"name", "MainCamera"}, {"tag", "MainCamera"}, {"position", V(platformView)},
@@ -537,13 +538,69 @@ private:
             h["children"] = Json::array({Rect("Label", {0.5f, 0.5f}, {290, 80}, {0, 0}, Json::array({TextOf(text, 26)}))});
             return h;
         };
+        Json children = Json::array({sliderObj, timer, hand("HandAccel", handAccelId_, "Push the throttle up", 420),
+                                     hand("HandStop", handStopId_, "Pull the throttle down", 120),
+                                     hand("SwitchHand", switchHandId_, "Push the stick right", 300)});
+        AddHudControls(children);
+        Json controller{{"aiPopUp", Ref(aiPopUpId_)}, {"turningPopUp", Ref(turningPopUpId_)},
+                        {"takeLeftObj", Ref(turnLeftId_)}, {"TakeRightObj", Ref(turnRightId_)}};
         Json hud{{"id", NewId()}, {"name", "HUD"}, {"tag", "HUD"},
                  {"components", Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}}),
-                                             Component("UiController"), Component("ThrottleKeys")})},
-                 {"children", Json::array({sliderObj, timer, hand("HandAccel", handAccelId_, "Push the throttle up", 420),
-                                           hand("HandStop", handStopId_, "Pull the throttle down", 120),
-                                           hand("SwitchHand", switchHandId_, "Push the stick right", 300)})}};
+                                             Component("UiController", controller), Component("ThrottleKeys"),
+                                             Component("HudKeys")})},
+                 {"children", children}};
         objects_.push_back(hud);
+    }
+
+    Json Label(const std::string& text, engine::Vector2 size, int fontSize) {
+        return Rect("Label", {0.5f, 0.5f}, size, {0, 0}, Json::array({TextOf(text, fontSize)}));
+    }
+    Json HudButton(const char* name, engine::Vector2 anchor, engine::Vector2 size, engine::Vector2 pos, const std::string& text) {
+        Json b = Rect(name, anchor, size, pos, Json::array({ImageOf({0.12f, 0.14f, 0.18f, 0.8f}), Component("Button")}));
+        b["children"] = Json::array({Label(text, size, 24)});
+        return b;
+    }
+    // A help pop-up in the middle of the screen; it stops time until its close button is pressed.
+    Json PopUp(const char* name, const char* closeName, long id, const char* text) {
+        Json p = Rect(name, {0.5f, 0.5f}, {640, 260}, {0, 40}, Json::array({ImageOf({0.05f, 0.06f, 0.1f, 0.9f})}), id);
+        p["active"] = false;
+        p["children"] = Json::array({Rect("Label", {0.5f, 0.5f}, {600, 120}, {0, 40}, Json::array({TextOf(text, 30)})),
+                                     HudButton(closeName, {0.5f, 0.5f}, {200, 70}, {0, -70}, "OK")});
+        return p;
+    }
+    Json TurnArrow(const char* name, long id, float x, const char* text) {
+        Json a = Rect(name, {0.5f, 1}, {300, 80}, {x, -130}, Json::array({ImageOf({0.95f, 0.8f, 0.1f, 0.9f})}), id);
+        a["active"] = false;
+        a["children"] = Json::array({Label(text, {290, 70}, 30)});
+        return a;
+    }
+
+    // The junction controls, the driver stick, camera, music and pause, the
+    // help pop-ups and the turn arrows; pop-ups last, so they lie on top.
+    void AddHudControls(Json& children) {
+        aiPopUpId_ = NewId();
+        turningPopUpId_ = NewId();
+        turnLeftId_ = NewId();
+        turnRightId_ = NewId();
+        children.push_back(HudButton(SceneVocabulary::SwitchLeftButton, {0, 0}, {150, 70}, {100, 250}, "< Left"));
+        children.push_back(HudButton(SceneVocabulary::SwitchRightButton, {0, 0}, {150, 70}, {270, 250}, "Right >"));
+        // The knob travels a tenth of the screen's width: about 128 HUD units either way,
+        // past the 100 that throw a junction.
+        Json base = Rect("StickBase", {0, 0}, {300, 110}, {185, 110}, Json::array({ImageOf({0.1f, 0.1f, 0.12f, 0.6f})}));
+        base["children"] = Json::array({Rect(SceneVocabulary::DriverStick, {0.5f, 0.5f}, {90, 90}, {0, 0},
+                                             Json::array({ImageOf({0.9f, 0.9f, 0.92f, 1}),
+                                                          Component("InvectorJoystick", Json{{"MovementRange", 0.1},
+                                                                                             {"axesToUse", 1}})}))});
+        children.push_back(base);
+        children.push_back(HudButton(SceneVocabulary::CameraButton, {1, 1}, {130, 60}, {-85, -45}, "Camera"));
+        children.push_back(HudButton(SceneVocabulary::MusicButton, {1, 1}, {130, 60}, {-225, -45}, "Music"));
+        children.push_back(HudButton(SceneVocabulary::PauseButton, {0, 1}, {130, 60}, {85, -45}, "Pause"));
+        children.push_back(TurnArrow(SceneVocabulary::TurnLeftArrow, turnLeftId_, -200, "<< Turn left"));
+        children.push_back(TurnArrow(SceneVocabulary::TurnRightArrow, turnRightId_, 200, "Turn right >>"));
+        children.push_back(PopUp(SceneVocabulary::AiPopUp, SceneVocabulary::AiPopUpClose, aiPopUpId_,
+                                 "A tram is ahead: slow down"));
+        children.push_back(PopUp(SceneVocabulary::TurningPopUp, SceneVocabulary::TurningPopUpClose, turningPopUpId_,
+                                 "A turn is coming: take it slowly"));
     }
 
     void EmitLevelObjects() {
@@ -618,6 +675,7 @@ private:
     int alighting_ = 0;
     long selectionId_ = 0, sliderId_ = 0, timerTextId_ = 0, handAccelId_ = 0, handStopId_ = 0, switchHandId_ = 0;
     long middleStopId_ = 0;
+    long aiPopUpId_ = 0, turningPopUpId_ = 0, turnLeftId_ = 0, turnRightId_ = 0;
 };
 
 }  // namespace
