@@ -86,6 +86,7 @@ const auto trackSwitcherRegistration = engine::RegisterComponent<TrackSwitcher>(
     .Field("positions", &TrackSwitcher::positions)
     .Field("switchSpeed", &TrackSwitcher::switchSpeed)
     .Field("switchSide", &TrackSwitcher::switchSide)
+    .Field("desiredPosition", &TrackSwitcher::desiredPosition)
     .Field("track", &TrackSwitcher::track);
 
 }  // namespace

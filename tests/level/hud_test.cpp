@@ -11,6 +11,7 @@
 #include "level/UiController.h"
 #include "track/SpeedControl.h"
 #include "track/TrackSwitcher.h"
+#include "tramline/InputReplay.h"
 
 using namespace Halvorn::Track;
 using namespace Halvorn::Track::testing;
@@ -276,4 +277,16 @@ TEST_F(Hud, KeysAndAGamepadPushTheStickChangeTheCameraAndPause) {
     input.FeedKey(KeyCode::P, true);
     Frame();
     EXPECT_TRUE(log->Contains("pause game"));
+}
+
+TEST_F(Hud, InputScriptKeysPushTheStickForOneFrameAndLetItSpringBack) {
+    auto replay = tramline::ParseInputScript("9 key right\n9.5 key left\n");
+    ASSERT_TRUE(replay.errors.empty());
+    world.AddService<tramline::InputReplay>(std::move(replay));
+    Run(0.5 + kDt);
+    EXPECT_EQ(Calls(), Strings{"1:Switch1"});
+    Frame();
+    EXPECT_EQ(stick->transform()->position(), stick->m_StartPos);
+    Run(0.5);
+    EXPECT_EQ(Calls(), Strings{"1:Switch0"});
 }
