@@ -98,21 +98,41 @@ bool Autopilot::ThrowJunction(engine::World& world) {
     return true;
 }
 
+float Autopilot::CruiseValue(engine::World& world, const engine::ui::Slider& slider) const {
+    auto* route = world.FindObjectOfType<Halvorn::Track::LevelRoute>();
+    engine::GameObject* controlObject = world.Find(Names::Control);
+    auto* control = controlObject ? controlObject->GetComponent<SpeedControl>() : nullptr;
+    const float frame = world.clock().deltaTime;
+    if (!route || route->cruiseSpeed <= 0 || !control || frame <= 0 || control->cartSpeedCalculator <= 0)
+        return std::min(cruise, slider.maxValue);
+    // The throttle writes value x frame time x gain.
+    return slider.ClampValue(route->cruiseSpeed / (frame * control->cartSpeedCalculator));
+}
+
 void Autopilot::Drive(engine::World& world) {
     auto& ui = engine::ui::UISystem::Of(world);
     engine::GameObject* sliderObject = ui.FindElement(Names::ThrottleSlider);
     auto* slider = sliderObject ? sliderObject->GetComponent<engine::ui::Slider>() : nullptr;
-    if (!slider || !slider->isActiveAndEnabled() || !slider->interactable) return;
+    if (!slider || !slider->isActiveAndEnabled() || !slider->interactable) {
+        throttleHidden_ = true;
+        return;
+    }
     float middle = (slider->minValue + slider->maxValue) * 0.5f;
+    const float cruiseValue = CruiseValue(world, *slider);
     if (ui.IsVisible(Names::AccelHand)) {
         if (slider->value() != middle) Act(world, Names::ThrottleSlider, middle);
     } else if (ui.IsVisible(Names::BrakeHand)) {
         if (slider->value() != slider->minValue) Act(world, Names::ThrottleSlider, slider->minValue);
-    } else if (ui.IsVisible(Names::TimerText) && slider->value() < cruise * 0.5f) {
+    } else if (ui.IsVisible(Names::TimerText) && throttleHidden_ && slider->value() > slider->minValue) {
+        // Back from a stop with the throttle where it was: down first, so that
+        // raising it again writes the targets.
+        Act(world, Names::ThrottleSlider, slider->minValue);
+    } else if (ui.IsVisible(Names::TimerText) && slider->value() < cruiseValue * 0.5f) {
         // Driving with the throttle down: after a station stop, or at the start
         // of a level without help hands.
-        Act(world, Names::ThrottleSlider, std::min(cruise, slider->maxValue));
+        Act(world, Names::ThrottleSlider, cruiseValue);
     }
+    if (ui.IsVisible(Names::TimerText)) throttleHidden_ = false;
 }
 
 void Autopilot::Act(engine::World& world, const char* element, float value) {

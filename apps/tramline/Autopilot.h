@@ -10,6 +10,10 @@
 #include <optional>
 #include <string>
 
+namespace engine::ui {
+class Slider;
+}
+
 namespace Halvorn::Track {
 class SpeedControl;
 class TrackSwitcher;
@@ -19,7 +23,7 @@ namespace tramline {
 
 class Autopilot : public engine::Service {
 public:
-    // The throttle value used for cruising on levels whose throttle sets the speed.
+    // The throttle value used for cruising when the level gives no speed to drive at.
     float cruise = 70.0f;
     // For tests: take a branch other than the route's at every junction
     // (forbidden ones included), after answering any switch help.
@@ -36,6 +40,8 @@ private:
     bool AnswerHelp(engine::World& world);
     bool ThrowJunction(engine::World& world);
     void Drive(engine::World& world);
+    // The slider value that makes the throttle write the level's cruising speed.
+    float CruiseValue(engine::World& world, const engine::ui::Slider& slider) const;
     int WantedPosition(engine::World& world, const Halvorn::Track::SpeedControl& control,
                        const Halvorn::Track::TrackSwitcher& junction) const;
     void Act(engine::World& world, const char* element, float value);
@@ -47,6 +53,9 @@ private:
     std::string levelScene_;
     double lastActionAt_ = -1;
     bool stickHeld_ = false;
+    // The throttle was out of reach (opening, station stop): a stop's hold lasts
+    // until the throttle moves again.
+    bool throttleHidden_ = true;
 };
 
 }  // namespace tramline

@@ -134,6 +134,7 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         engine::Log::Info("switched current track ");
     }
     if (name == Triggers::TrackCrossed) {
+        engine::Log::Info("{} triggerd", name);
         if (gm) gm->isLevelFailed = true;
         FreezeAllCarts();
         Invoke(&CartTriggerCheck::LevelFailed, 1.0f);

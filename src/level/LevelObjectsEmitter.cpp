@@ -62,8 +62,8 @@ void EmitLevelObjects(LevelScene& s) {
         control[junctionFields[i]] = LevelScene::Ref(LevelScene::ComponentId(s.junctionIds[i], 1));
     s.objects.push_back(Json{{"name", SceneVocabulary::Control},
                              {"components", Json::array({Component("SpeedControl", control)})}});
-    if (!s.junctionIds.empty())
-        s.objects.push_back(Json{{"name", "Route"}, {"components", Json::array({Component("LevelRoute", Json{{"positions", Route(d)}})})}});
+    s.objects.push_back(Json{{"name", "Route"}, {"components", Json::array({Component("LevelRoute", Json{
+                                 {"positions", Route(d)}, {"cruiseSpeed", d.driveSpeed}})})}});
     Json gm{{"currentLevel", d.level}, {"stationCharactersInTime", d.boardingTime},
             {"handAnimation", LevelScene::Ref(s.handAccelId)}, {"handStopAnimation", LevelScene::Ref(s.handStopId)},
             {"trackSwitchRightAnim", LevelScene::Ref(s.switchHandId)}};

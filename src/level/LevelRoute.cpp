@@ -4,5 +4,6 @@
 
 namespace {
 const auto registration = engine::RegisterComponent<Halvorn::Track::LevelRoute>("LevelRoute")
-                              .Field("positions", &Halvorn::Track::LevelRoute::positions);
+                              .Field("positions", &Halvorn::Track::LevelRoute::positions)
+                              .Field("cruiseSpeed", &Halvorn::Track::LevelRoute::cruiseSpeed);
 }

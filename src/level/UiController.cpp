@@ -48,9 +48,10 @@ void UiController::Awake() {
     Hide(aiPopUp);
     Hide(turningPopUp);
     cam = GameObject::FindWithTag(Tags::MainCamera);
+    // Bound at once: the HUD is hidden before its first frame, and a button
+    // tapped in the frame it reappears must already work.
+    BindButtons();
 }
-
-void UiController::Start() { BindButtons(); }
 
 void UiController::BindButtons() {
     const std::pair<const char*, void (UiController::*)()> bindings[] = {

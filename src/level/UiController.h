@@ -2,7 +2,7 @@
 // The in-level HUD's controller: its buttons' operations (camera, music,
 // pause, the junction, closing the two help pop-ups) and the pop-ups and turn
 // arrows that the cart triggers show. The buttons are the HUD's descendants
-// named as SceneVocabulary names them; the controller binds them when it starts.
+// named as SceneVocabulary names them; the controller binds them when it is created.
 
 #include "engine/object.h"
 
@@ -22,7 +22,6 @@ public:
     int camIndx = 1;
 
     void Awake() override;
-    void Start() override;
 
     void CloseAiHelp();
     void CloseTurningHelp();

@@ -70,7 +70,7 @@ void SpeedControl::ApplyCourse(Course& course, float val) {
     course.speedSlider->SetValue(val);
     course.lastSliderValue = val;
 
-    auto pieces = GetPieces(course.track.get());
+    const std::vector<Track*> pieces = ReachablePieces(course);
     if (std::find(pieces.begin(), pieces.end(), cart->CurrentTrack()) == pieces.end()) PutCartOnCourse(course);
 
     for (Track* piece : pieces) {
@@ -90,6 +90,23 @@ void SpeedControl::ApplyCourse(Course& course, float val) {
             LowerSpeed(*piece, val);
         }
     }
+}
+
+std::vector<Track*> SpeedControl::ReachablePieces(const Course& course) const {
+    std::vector<Track*> out;
+    auto walk = [&out](Track* first) {
+        for (Track* piece : GetPieces(first)) {
+            if (std::find(out.begin(), out.end(), piece) != out.end()) return;
+            out.push_back(piece);
+        }
+    };
+    walk(course.track.get());
+    // Every branch of the junctions, linked in or not: a junction may swing
+    // after the slider last moved, and the train must find its targets there.
+    for (const Ref<TrackSwitcher>& junction : {tSwitcher, tSwitcher2})
+        if (junction)
+            for (const Ref<Track>& branch : junction->positions) walk(branch.get());
+    return out;
 }
 
 void SpeedControl::PutCartOnCourse(const Course& course) {

@@ -121,6 +121,8 @@ public:
     void ResumeCollisionsWith(engine::Collider* collider);
     void RefreshIgnoredColliders();
     void DisableIgnoredColliders();
+    // This piece ignores the carts riding `other` too (pieces that overlap at a junction).
+    void IgnoreCartsOf(const Track& other) { IgnoreList(other.ignoredColliders, true); }
 
     // The source meshes as level data gives them: built-in art by name, or a mesh.
     RailArtMesh RailMeshArt() const { return {railMesh}; }

@@ -55,7 +55,16 @@ Track* TrackSwitcher::Target() const {
     return positions[desiredPosition].get();
 }
 
+void TrackSwitcher::IgnoreCartsAtTheJunction() {
+    std::vector<Track*> pieces{track.get()};
+    for (auto& candidate : positions) pieces.push_back(candidate.get());
+    for (Track* a : pieces)
+        for (Track* b : pieces)
+            if (a && b && a != b) a->IgnoreCartsOf(*b);
+}
+
 void TrackSwitcher::FixedUpdate() {
+    IgnoreCartsAtTheJunction();
     if (!switching) return;
     Track* piece = track.get();
     Track* target = Target();

@@ -47,6 +47,9 @@ public:
 
 private:
     Track* Target() const;
+    // The branches' first pieces overlap the junction's end: none of them
+    // bumps a cart riding another, linked or not.
+    void IgnoreCartsAtTheJunction();
 };
 
 }  // namespace Halvorn::Track
