@@ -102,11 +102,10 @@ float Autopilot::CruiseValue(engine::World& world, const engine::ui::Slider& sli
     auto* route = world.FindObjectOfType<Halvorn::Track::LevelRoute>();
     engine::GameObject* controlObject = world.Find(Names::Control);
     auto* control = controlObject ? controlObject->GetComponent<SpeedControl>() : nullptr;
-    const float frame = world.clock().deltaTime;
-    if (!route || route->cruiseSpeed <= 0 || !control || frame <= 0 || control->cartSpeedCalculator <= 0)
+    if (!route || route->cruiseSpeed <= 0 || !control || control->cartSpeedCalculator <= 0)
         return std::min(cruise, slider.maxValue);
-    // The throttle writes value x frame time x gain.
-    return slider.ClampValue(route->cruiseSpeed / (frame * control->cartSpeedCalculator));
+    // The throttle writes value x reference frame time x gain.
+    return slider.ClampValue(route->cruiseSpeed / (SpeedControl::kReferenceFrameTime * control->cartSpeedCalculator));
 }
 
 void Autopilot::Drive(engine::World& world) {

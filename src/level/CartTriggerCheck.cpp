@@ -1,5 +1,6 @@
 #include "level/CartTriggerCheck.h"
 
+#include "engine/trace.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/physics.h"
@@ -107,11 +108,13 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
     }
     if (name == Triggers::Park) {
         engine::Log::Info("parked");
+        engine::Trace::Note(world(), "park");
         if (gm) gm->CartParked();
         BrakeCurrentTrack();
     }
     if (name == Triggers::StationStop) {
         engine::Log::Info("station 1 ");
+        engine::Trace::Note(world(), "station arrival", "station1");
         BrakeCurrentTrack();
         if (gm) gm->ReachedStation();
         for (auto& g : StationDropCharacters) {

@@ -112,7 +112,8 @@ PieceDescription ParsePiece(const Reader& p, const std::string& defaultName) {
     } else if (p.Has("curve")) {
         Reader c = p.At("curve");
         c.OnlyKeys({"radius", "angle"});
-        double r = c.At("radius").Value(5, 10000);
+        // Below 15 m a train of long carts no longer fits the bend.
+        double r = c.At("radius").Value(15, 10000);
         double a = c.At("angle").Value(-120, 120);
         if (std::fabs(a) < 1) Reader::Fail(c.Child("angle"), "a curve turns at least 1 degree");
         double rad = std::fabs(a) * engine::Scalar::Deg2Rad;
@@ -205,8 +206,8 @@ int LineOf(const LevelDescription& out, const Reader& r) {
 }
 
 void ParseTriggers(const Reader& d, LevelDescription& out) {
-    Reader list = d.Section("triggers");
-    if (!d.Has("triggers")) return;
+    static const Json none = Json::array();
+    Reader list = d.Has("triggers") ? d.At("triggers") : Reader(none, "triggers");
     for (size_t i = 0; i < list.Size(); ++i) {
         Reader t = list.Item(i);
         t.OnlyKeys({"name", "at", "size", "on"});

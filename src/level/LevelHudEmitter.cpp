@@ -99,7 +99,7 @@ void EmitHud(LevelScene& s) {
     handleArea["children"] = Json::array(
         {Rect(s, "Handle", {0.5f, 0.5f}, {46, 34}, {0, 0}, Json::array({ImageOf({0.92f, 0.92f, 0.9f, 1})}), handleId)});
     Json sliderObj = Rect(s, SceneVocabulary::ThrottleSlider, {1, 0}, {80, 360}, {-90, 240},
-                          Json::array({Component("Slider", Json{{"minValue", 0}, {"maxValue", max}, {"direction", 2},
+                          Json::array({Component("Slider", Json{{"minValue", 0}, {"maxValue", max}, {"wholeNumbers", true}, {"direction", 2},
                                                                 {"fillRect", LevelScene::Ref(LevelScene::ComponentId(fillId, 0))}, {"handleRect", LevelScene::Ref(LevelScene::ComponentId(handleId, 0))}})}),
                           s.sliderId);
     sliderObj["children"] = Json::array({fillArea, handleArea});
@@ -110,9 +110,7 @@ void EmitHud(LevelScene& s) {
         h["children"] = Json::array({Rect(s, "Label", {0.5f, 0.5f}, {290, 80}, {0, 0}, Json::array({TextOf(text, 26)}))});
         return h;
     };
-    Json children = Json::array({sliderObj, timer, hand(SceneVocabulary::AccelHand, s.handAccelId, "Push the throttle up", 420),
-                                 hand(SceneVocabulary::BrakeHand, s.handStopId, "Pull the throttle down", 120),
-                                 hand(SceneVocabulary::SwitchHand, s.switchHandId, "Push the stick right", 300)});
+    Json children = Json::array({sliderObj, timer});
     AddHudControls(s, ids, children);
     Json controller{{"aiPopUp", LevelScene::Ref(ids.aiPopUp)}, {"turningPopUp", LevelScene::Ref(ids.turningPopUp)},
                     {"takeLeftObj", LevelScene::Ref(ids.turnLeft)}, {"TakeRightObj", LevelScene::Ref(ids.turnRight)}};
@@ -122,6 +120,13 @@ void EmitHud(LevelScene& s) {
                                          Component("HudKeys")})},
              {"children", children}};
     s.objects.push_back(hud);
+    // The help hands have a canvas of their own: the level controller shows the
+    // first one from the first frame, while the HUD is still hidden.
+    s.objects.push_back(Json{{"name", "Help"},
+                             {"components", Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}})})},
+                             {"children", Json::array({hand(SceneVocabulary::AccelHand, s.handAccelId, "Push the throttle up", 420),
+                                                       hand(SceneVocabulary::BrakeHand, s.handStopId, "Pull the throttle down", 120),
+                                                       hand(SceneVocabulary::SwitchHand, s.switchHandId, "Push the stick right", 300)})}});
 }
 
 }  // namespace Halvorn::Track::LevelEmitters

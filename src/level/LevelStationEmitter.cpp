@@ -27,10 +27,11 @@ void EmitStation(LevelScene& s) {
     const double at = piece.startDistance;
     const float side = station.side;
     const std::string path = station.path + ".piece";
-    // The lead cart's front reaches the trigger a little before the train
-    // comes to rest, so the stop and the camera flight begin at the platform.
+    // The lead cart's front reaches the trigger a metre before the train
+    // comes to rest, at walking pace, so the stop and the camera flight
+    // begin at the platform.
     s.objects.push_back(TriggerVolume(SceneVocabulary::Triggers::StationStop,
-                                      s.g.FrameAt(line, at + s.StationStopDistance() - 3 + s.d.cartLength / 2, path),
+                                      s.g.FrameAt(line, at + s.StationStopDistance() - 1 + s.d.cartLength / 2, path),
                                       {8, 6, 1}));
     const double leadStop = at + s.StationStopDistance();
     const double trainMiddle = leadStop - (s.d.carts - 1) * (s.d.cartLength + s.d.cartGap) / 2;

@@ -25,13 +25,16 @@ std::pair<int, int> JunctionOf(const LevelDescription& d, int line) {
     return {-1, -1};
 }
 
-Json StationComponent(const LevelScene& s, const Json& drive) {
-    Json start = drive;
-    start["direction"] = 1;
-    Json stop = Setting(0, s.StationBrakeForce(drive["targetSpeed"].get<double>(), drive["maxForce"].get<double>()));
+Json StationComponent(const LevelScene& s) {
+    Json start = Setting(s.d.driveSpeed, s.d.driveForce, 1);
+    Json stop = Setting(0, s.StationBrakeForce(s.d.driveSpeed, s.d.driveForce));
+    Json train = Json::array();
+    for (long id : s.cartIds) train.push_back(LevelScene::Ref(LevelScene::ComponentId(id, 2)));
     return Component("Station", Json{{"waitTime", s.d.station->wait},
                                      {"cartsToStop", Json::array({LevelScene::Ref(LevelScene::ComponentId(s.cartIds.back(), 2))})},
-                                     {"startingForce", start}, {"stoppingForce", stop}});
+                                     {"startingForce", start}, {"stoppingForce", stop},
+                                     {"stopCart", LevelScene::Ref(LevelScene::ComponentId(s.cartIds.front(), 2))},
+                                     {"stopAt", s.StationStopDistance()}, {"train", train}});
 }
 
 // Links: along the line; a branch's first piece back to its junction when the
@@ -77,15 +80,20 @@ void EmitTrack(LevelScene& s) {
             const int index = s.g.PieceIndex(static_cast<int>(line), static_cast<int>(k));
             const LevelGeometry::Piece& geo = s.g.pieces()[static_cast<size_t>(index)];
             const long id = s.pieceIds[static_cast<size_t>(index)];
-            const double target = p.targetSpeed.value_or(d.driveSpeed);
-            const Json drive = Setting(target, d.driveForce);
+            // Beyond the first level the throttle writes every target: until the
+            // player raises it, the train stands (also while passengers board).
+            const double target = p.targetSpeed.value_or(d.level == 1 ? d.driveSpeed : 0.0);
+            // The drive pushes forward only: a drive for both directions follows the
+            // motion, so a train thrown back by an end stop, or rolling back, would be
+            // driven backwards down the line.
+            const Json drive = Setting(target, d.driveForce, 1);
             Json fields{{"endTransform", Json{{"position", V(geo.end.position)}, {"rotation", Q(geo.end.rotation)}}},
                         {"acceleration", drive}, {"brakes", Setting(target, d.brakeForce)},
                         {"railMesh", "RailProfile"}, {"tieMesh", "Tie"}, {"outOfTrack", d.endOfLine}};
             AddLinks(s, static_cast<int>(line), static_cast<int>(k), fields);
             Json components = Json::array({Component("Track", LevelScene::ComponentId(id, 0), fields), Component("MeshFilter"),
                                            Component("MeshRenderer", Json{{"materials", Json::array({Json{{"color", C({0.42f, 0.4f, 0.38f, 1})}}})}})});
-            if (index == stationPiece) components.push_back(StationComponent(s, drive));
+            if (index == stationPiece) components.push_back(StationComponent(s));
             if (p.junction) {
                 components.push_back(Junction(s, *p.junction, id));
                 components.push_back(Component("TouchSwitch", Json{{"switcher", LevelScene::Ref(LevelScene::ComponentId(id, 1))}}));

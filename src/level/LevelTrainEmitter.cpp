@@ -12,6 +12,31 @@ namespace {
 
 int Alighting(const LevelScene& s) { return s.d.station ? s.d.station->alighting : 0; }
 
+// The coupling is a drawbar fixed to the front of cart c and pushing on the
+// rear of the cart ahead through a joint that holds only along the bar:
+// the two carts turn and shift sideways freely against each other, so a
+// train bends with its rails instead of straining them. The fixed joint
+// carries the breaking limits the cart physics changer sets on "joint".
+void EmitCoupling(LevelScene& s, int c, const LevelGeometry::Frame& cart) {
+    // At the height of the carts' centres of mass, so that a pull or a push does not pitch them.
+    const float height = 0.0f, gap = static_cast<float>(s.d.cartGap);
+    const Vector3 root = cart.position + cart.rotation * Vector3{0, height, static_cast<float>(s.d.cartLength) / 2};
+    const long id = s.NewId();
+    Json bar = Json::array({
+        Component("Rigidbody", LevelScene::ComponentId(id, 1), Json{{"mass", s.d.cartMass / 10}, {"angularDrag", 0}, {"drag", 0}}),
+        Component("BoxCollider", Json{{"isTrigger", true}, {"center", V({0, 0, gap / 2})}, {"size", V({0.3f, 0.3f, gap})}}),
+        Component("FixedJoint", Json{{"connectedBody", LevelScene::Ref(LevelScene::ComponentId(s.cartIds[static_cast<size_t>(c)], 1))},
+                                      {"breakForce", 1e7}, {"breakTorque", 1e7}}),
+        // Only linear z (along the bar) is held; Free = 2.
+        Component("ConfigurableJoint", Json{{"connectedBody", LevelScene::Ref(LevelScene::ComponentId(s.cartIds[static_cast<size_t>(c - 1)], 1))},
+                                             {"anchor", V({0, 0, gap})},
+                                             {"xMotion", 2}, {"yMotion", 2}, {"zMotion", 0},
+                                             {"angularXMotion", 2}, {"angularYMotion", 2}, {"angularZMotion", 2}}),
+        Component("CouplingReport")});
+    s.objects.push_back(Json{{"id", id}, {"name", "joint"}, {"position", V(root)},
+                             {"rotation", Q(cart.rotation)}, {"components", bar}});
+}
+
 Json HandleClips() {
     return Json::array({Json{{"name", "Open"}, {"keys", Json::array({Json{{"path", "Lever"}, {"euler", V({0, 0, 40})}, {"duration", 0.5}}})}},
                         Json{{"name", "Close"}, {"keys", Json::array({Json{{"path", "Lever"}, {"euler", V({0, 0, 0})}, {"duration", 0.5}}})}}});
@@ -29,17 +54,20 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
         Json body{{"name", "Body"}, {"tag", SceneVocabulary::Tags::TramModel}, {"position", V({0, 1.75f, 0})},
                   {"components", Visual({2.4f, 2.9f, len - 0.4f}, s.d.trams[i].color)}};
         body["components"].push_back(Component("TramModel", Json{{"doors", Json::array({LevelScene::Ref(doorA), LevelScene::Ref(doorB)})}}));
-        // Doors on the platform side slide along their local x, away from the opening.
-        Json doorChildren = Json::array();
+        // Doors slide along local x; each hangs in a slot on the platform side whose
+        // x runs along the body, so a door slides along its own side by its width
+        // (placing them on the body's x made one slide through the body).
+        Json slot{{"name", "DoorSlot"}, {"position", V({side * 1.22f, -0.2f, 0})}, {"euler", V({0, -90, 0})},
+                  {"children", Json::array()}};
         for (int k = 0; k < 2; ++k) {
-            float z = (k == 0 ? 1.0f : -1.0f) * len * 0.2f;
-            doorChildren.push_back(Json{{"id", k == 0 ? doorA : doorB}, {"name", "Door" + std::to_string(k)},
-                                        {"position", V({side * 1.22f, -0.2f, z})},
-                                        {"euler", V({0, 90, 0})},
-                                        {"components", Visual({1.3f, 2.3f, 0.08f}, {0.2f, 0.2f, 0.22f, 1})}});
-            doorChildren.back()["components"].push_back(Component("DoorScript", Json{{"xPos", 1.35f * (k == 0 ? 1 : -1)}}));
+            const float along = (k == 0 ? 1.0f : -1.0f) * len * 0.2f;
+            Json door{{"id", k == 0 ? doorA : doorB}, {"name", "Door" + std::to_string(k)},
+                      {"position", V({along, 0, 0})},
+                      {"components", Visual({1.3f, 2.3f, 0.08f}, {0.2f, 0.2f, 0.22f, 1})}};
+            door["components"].push_back(Component("DoorScript", Json{{"xPos", along + (k == 0 ? 1.35f : -1.35f)}}));
+            slot["children"].push_back(door);
         }
-        body["children"] = doorChildren;
+        body["children"] = Json::array({slot});
         Json handle{{"name", "Handle"}, {"position", V({0.5f, 1.2f, len / 2 - 1.0f})},
                     {"components", Json::array({Component("Animator", Json{{"clips", HandleClips()}, {"transitions", HandleTransitions()}}),
                                                 Component("TramHandle")})},
@@ -114,15 +142,13 @@ void EmitTrain(LevelScene& s) {
             Component("BoxCollider", Json{{"center", V({0, 1.7f, 0})}, {"size", V({2.4f, 3.0f, static_cast<float>(s.d.cartLength)})}}),
             Component("TrackCart", LevelScene::ComponentId(id, 2), Json{{"_currentTrack", LevelScene::Ref(LevelScene::ComponentId(s.pieceIds[static_cast<size_t>(f.piece)], 0))}})});
         if (c == 0) components.push_back(Component("CartTriggerCheck"));
-        if (c > 0)
-            components.push_back(Component("FixedJoint", Json{{"connectedBody", LevelScene::Ref(LevelScene::ComponentId(s.cartIds[static_cast<size_t>(c - 1)], 1))},
-                                                             {"breakForce", 1e7}, {"breakTorque", 1e7}}));
         Json children = Json::array();
         if (c == 0) AddLeadCartChildren(s, children);
         else children.push_back(Json{{"name", "Trailer"}, {"position", V({0, 1.75f, 0})},
                                      {"components", Visual({2.4f, 2.9f, static_cast<float>(s.d.cartLength) - 0.4f}, {0.85f, 0.85f, 0.8f, 1})}});
         s.objects.push_back(Json{{"id", id}, {"name", "Cart" + std::to_string(c + 1)}, {"position", V(f.position)},
                                 {"rotation", Q(f.rotation)}, {"components", components}, {"children", children}});
+        if (c > 0) EmitCoupling(s, c, f);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/prefs.h"
 #include "engine/serialize.h"
 #include "engine/time.h"
+#include "engine/trace.h"
 #include "engine/transform.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -69,6 +70,7 @@ void SpeedControl::ApplyCourse(Course& course, float val) {
     WipeSliders();
     course.speedSlider->SetValue(val);
     course.lastSliderValue = val;
+    if (Trace* trace = Trace::Of(world())) trace->SetSlider(val);
 
     const std::vector<Track*> pieces = ReachablePieces(course);
     if (std::find(pieces.begin(), pieces.end(), cart->CurrentTrack()) == pieces.end()) PutCartOnCourse(course);
@@ -120,15 +122,28 @@ void SpeedControl::PutCartOnCourse(const Course& course) {
 void SpeedControl::RaiseSpeed(Track& piece, float val) {
     if (AudioSource* squeal = BrakeSound(); squeal && squeal->isPlaying()) squeal->Stop();
     ThrottleHelp* help = ThrottleHelp::current;
-    if (val == 50 && help && help->AccelHelpShowing()) {
+    // Reaching or passing the middle ends the help alike: a player who pushes
+    // past it would otherwise stand with the help showing for good.
+    if (val >= 50 && help && help->AccelHelpShowing()) {
+        if (val > 50) ShowAtMiddle(val);
         Time::SetTimeScale(1);
         DisableHudSlider();
         help->EndAccelHelp();
         SetTargets(piece, 55);
     } else if (!FirstLevelRules(help)) {
-        SetTargets(piece, val * Time::deltaTime() * cartSpeedCalculator);
+        SetTargets(piece, val * kReferenceFrameTime * cartSpeedCalculator);
     }
     LimitTargets(piece);
+}
+
+void SpeedControl::ShowAtMiddle(float& val) {
+    val = 50;
+    for (Course& course : courses)
+        if (course.speedSlider && course.lastSliderValue > 50) {
+            course.speedSlider->SetValue(50);
+            course.lastSliderValue = 50;
+        }
+    preVal = 50;
 }
 
 void SpeedControl::LowerSpeed(Track& piece, float val) {
@@ -142,7 +157,7 @@ void SpeedControl::LowerSpeed(Track& piece, float val) {
         DisableHudSlider();
         help->EndBrakeHelp();
     } else if (!FirstLevelRules(help)) {
-        SetTargets(piece, val * Time::deltaTime() * cartSpeedCalculator);
+        SetTargets(piece, val * kReferenceFrameTime * cartSpeedCalculator);
     }
     LimitTargets(piece);
 }

@@ -98,7 +98,7 @@ TEST_F(Scenario, SecondLevelFailsByCrossingWhenTheWrongBranchIsTaken) {
     const std::string script = (dir / "wrong-branch.txt").string();
     {
         std::ofstream out(script);
-        out << "8.5 slider Verticle Slider 9.6\n"
+        out << "8.5 slider Verticle Slider 10\n"
                "# the switch help holds time until the stick is pushed right\n"
                "21 key right\n"
                "24.5 tap SwitchLeft\n";
