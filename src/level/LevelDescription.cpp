@@ -1,5 +1,7 @@
 #include "level/LevelDescription.h"
 
+#include "menu/SceneVocabulary.h"
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -210,7 +212,7 @@ void ParseTriggers(const Reader& d, LevelDescription& out) {
     Reader list = d.Has("triggers") ? d.At("triggers") : Reader(none, "triggers");
     for (size_t i = 0; i < list.Size(); ++i) {
         Reader t = list.Item(i);
-        t.OnlyKeys({"name", "at", "size", "on"});
+        t.OnlyKeys({"name", "at", "size", "on", "breakTorque"});
         TriggerDescription trigger;
         trigger.path = t.Child("at");
         trigger.name = t.String("name", "");
@@ -218,6 +220,12 @@ void ParseTriggers(const Reader& d, LevelDescription& out) {
         trigger.at = t.At("at").Value();
         trigger.size = t.Vec3("size", {8, 6, 1});
         trigger.line = LineOf(out, t);
+        if (trigger.name == SceneVocabulary::Triggers::CartPhysicChanger) {
+            if (!t.Has("breakTorque")) Reader::Fail(t.Child("breakTorque"), "a cartPhysicChanger trigger needs the couplings' strength");
+            trigger.breakTorque = t.Int("breakTorque", 0, 1, 1000000000);
+        } else if (t.Has("breakTorque")) {
+            Reader::Fail(t.Child("breakTorque"), "only a cartPhysicChanger trigger takes one");
+        }
         out.triggers.push_back(std::move(trigger));
     }
     if (d.Has("park")) {

@@ -53,6 +53,7 @@ struct TriggerDescription {
     int line = 0;  // index into `lines`
     double at = 0;
     engine::Vector3 size{8, 6, 1};
+    int breakTorque = 0;  // a "cartPhysicChanger": the couplings' new strength
 };
 
 struct StationDescription {

@@ -11,8 +11,12 @@ using engine::Vector3;
 using namespace SceneJson;
 
 void EmitTriggers(LevelScene& s) {
-    for (const TriggerDescription& t : s.d.triggers)
-        s.objects.push_back(TriggerVolume(t.name, s.g.FrameAt(t.line, t.at, t.path), t.size));
+    for (const TriggerDescription& t : s.d.triggers) {
+        Json volume = TriggerVolume(t.name, s.g.FrameAt(t.line, t.at, t.path), t.size);
+        if (t.name == SceneVocabulary::Triggers::CartPhysicChanger)
+            volume["components"].push_back(Component("CartPhysicChanger", Json{{"breakTorque", t.breakTorque}}));
+        s.objects.push_back(std::move(volume));
+    }
     if (const auto& park = s.d.park) s.objects.push_back(TriggerVolume(park->name, s.g.FrameAt(park->line, park->at, park->path), park->size));
 }
 

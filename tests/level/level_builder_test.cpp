@@ -9,6 +9,7 @@
 #include "track/TrackCart.h"
 #include "track/TrackSwitcher.h"
 #include "level/LevelRoute.h"
+#include "tram/CartPhysicChanger.h"
 
 using namespace Halvorn::Track;
 using namespace Halvorn::Track::testing;
@@ -95,6 +96,19 @@ TEST_F(LevelFixture, JunctionsSwingBetweenTheirBranchesAndTheRouteAvoidsTheForbi
     }
 }
 
+TEST_F(LevelFixture, ACouplingStrengthTriggerCarriesItsStrength) {
+    engine::Json d = Minimal();
+    d["triggers"] = engine::Json::parse(R"([{"name": "cartPhysicChanger", "at": 30, "breakTorque": 25000}])");
+    std::string error;
+    auto scene = LevelBuilder::Build(d, "Level4.json", &error);
+    ASSERT_TRUE(scene) << error;
+    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    auto* changer = world.Find("cartPhysicChanger")->GetComponent<CartPhysicChanger>();
+    ASSERT_TRUE(changer);
+    EXPECT_EQ(changer->breakTorque, 25000);
+}
+
 TEST_F(LevelFixture, BuiltLevelHasTheLevelVocabulary) {
     std::string error;
     auto scene = LevelBuilder::Build(Minimal(), "Level4.json", &error);
@@ -146,6 +160,8 @@ TEST(LevelBuilder, BadDescriptionsAreRefusedWithPathAndField) {
         {R"({"train": {"carts": 9}})", "train.carts: must be between 1 and 6"},
         {R"({"countdown": {"minutes": "two"}})", "countdown.minutes: expected a whole number"},
         {R"({"weather": "rain"})", "weather: unknown field"},
+        {R"({"triggers": [{"name": "cartPhysicChanger", "at": 5}]})", "triggers[0].breakTorque: a cartPhysicChanger trigger needs"},
+        {R"({"triggers": [{"name": "canSwitch", "at": 5, "breakTorque": 9}]})", "triggers[0].breakTorque: only a cartPhysicChanger"},
     };
     for (auto& c : cases) {
         engine::Json d = Minimal();
