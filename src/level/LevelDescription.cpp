@@ -231,7 +231,7 @@ void ParseTriggers(const Reader& d, LevelDescription& out) {
     if (d.Has("park")) {
         Reader park = d.At("park");
         park.OnlyKeys({"at", "on"});
-        out.park = TriggerDescription{"park.at", "parkTrigger", LineOf(out, park), park.At("at").Value(), {8, 6, 1}};
+        out.park = TriggerDescription{"park.at", SceneVocabulary::Triggers::Park, LineOf(out, park), park.At("at").Value(), {8, 6, 1}};
     }
 }
 

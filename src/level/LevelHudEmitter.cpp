@@ -114,7 +114,7 @@ void EmitHud(LevelScene& s) {
     AddHudControls(s, ids, children);
     Json controller{{"aiPopUp", LevelScene::Ref(ids.aiPopUp)}, {"turningPopUp", LevelScene::Ref(ids.turningPopUp)},
                     {"takeLeftObj", LevelScene::Ref(ids.turnLeft)}, {"TakeRightObj", LevelScene::Ref(ids.turnRight)}};
-    Json hud{{"id", s.NewId()}, {"name", "HUD"}, {"tag", SceneVocabulary::Tags::Hud},
+    Json hud{{"id", s.NewId()}, {"name", SceneVocabulary::Tags::Hud}, {"tag", SceneVocabulary::Tags::Hud},
              {"components", Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}}),
                                          Component("UiController", controller), Component("ThrottleKeys"),
                                          Component("HudKeys")})},

@@ -99,17 +99,17 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
     }
     // Camera anchors ride with the tram: behind it for driving, beside it at the platform.
     const float trainBack = len / 2 + (s.d.carts - 1) * static_cast<float>(s.d.cartLength + s.d.cartGap);
-    children.push_back(Json{{"name", "mainCameraPos"}, {"tag", SceneVocabulary::Tags::MainCameraPos},
+    children.push_back(Json{{"name", SceneVocabulary::Tags::MainCameraPos}, {"tag", SceneVocabulary::Tags::MainCameraPos},
                             {"position", V({0, 7.5f, -trainBack - 11})}, {"euler", V({15, 0, 0})}});
     // From the platform, a little behind the doors, looking across at them.
     Vector3 platformView(side * 9.0f, 2.6f, -len * 0.25f);
     const float platformYaw = side > 0 ? 285.0f : 75.0f;
-    children.push_back(Json{{"name", "parkCameraPos"}, {"tag", SceneVocabulary::Tags::ParkCameraPos}, {"position", V(platformView)},
+    children.push_back(Json{{"name", SceneVocabulary::Tags::ParkCameraPos}, {"tag", SceneVocabulary::Tags::ParkCameraPos}, {"position", V(platformView)},
                             {"euler", V({8, platformYaw, 0})}});
-    children.push_back(Json{{"name", "driverCam"}, {"tag", SceneVocabulary::Tags::DriverCam}, {"position", V({0.4f, 2.6f, len / 2 - 0.8f})},
+    children.push_back(Json{{"name", SceneVocabulary::Tags::DriverCam}, {"tag", SceneVocabulary::Tags::DriverCam}, {"position", V({0.4f, 2.6f, len / 2 - 0.8f})},
                             {"components", Json::array({Json{{"type", "Camera"}, {"enabled", false}, {"fields", Json{{"fieldOfView", 70}}}}})}});
     // The level camera starts on the platform view and flies to the driving view.
-    children.push_back(Json{{"name", "MainCamera"}, {"tag", SceneVocabulary::Tags::MainCamera}, {"position", V(platformView)},
+    children.push_back(Json{{"name", SceneVocabulary::Tags::MainCamera}, {"tag", SceneVocabulary::Tags::MainCamera}, {"position", V(platformView)},
                             {"euler", V({8, platformYaw, 0})},
                             {"components", Json::array({Component("Camera", Json{{"fieldOfView", 60}, {"farClipPlane", 800}})})}});
 }
