@@ -8,6 +8,8 @@
 #include <regex>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 struct RunResult {
@@ -38,8 +40,10 @@ std::vector<int> LevelsThatExist() {
 class Scenario : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One directory per process: test runs of other checkouts on the same machine must not share it.
         dir = std::filesystem::temp_directory_path() /
-              ("tramline-scenario-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tramline-scenario-" + std::to_string(getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -98,10 +102,13 @@ TEST_F(Scenario, SecondLevelFailsByCrossingWhenTheWrongBranchIsTaken) {
     const std::string script = (dir / "wrong-branch.txt").string();
     {
         std::ofstream out(script);
+        // The switch help comes at about 21 s and holds time until the stick is
+        // pushed right (which also asks for the right branch): pushes over two
+        // seconds answer it, then the left button asks for the forbidden spur
+        // before the train passes "cannotSwitch" at about 26 s.
         out << "8.5 slider Verticle Slider 10\n"
-               "# the switch help holds time until the stick is pushed right\n"
-               "21 key right\n"
-               "24.5 tap SwitchLeft\n";
+               "20.5 key right\n21 key right\n21.5 key right\n22 key right\n22.5 key right\n"
+               "24 tap SwitchLeft\n24.5 tap SwitchLeft\n";
     }
     const struct {
         const char* how;
