@@ -82,6 +82,7 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
         auto& pilot = world_->AddService<Autopilot>();
         pilot.singleLevel = options_.level > 0 || Halvorn::Track::SceneNames::LevelNumber(options_.scene) > 0;
         pilot.levels = options_.autopilotLevels;
+        pilot.wrongBranch = options_.wrongBranch;
     }
 
     std::string first = options_.scene.empty() ? scenes.buildList().front() : options_.scene;

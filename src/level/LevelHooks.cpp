@@ -1,6 +1,9 @@
 #include "level/LevelHooks.h"
 
 #include "engine/log.h"
+#include "engine/object.h"
+#include "level/PauseGame.h"
+#include "menu/MusicPlayList.h"
 
 namespace Halvorn::Track::LevelHooks {
 
@@ -11,5 +14,13 @@ void RunInGameAdActions(int level) {
 }
 
 void ShowBanner() {}
+
+// The level's one pause page is reached through its own instance.
+void PauseGame(engine::GameObject* /*pausePage*/) { Halvorn::Track::PauseGame::Open(); }
+
+void ChangeMusic(engine::GameObject& playList) {
+    if (auto* list = playList.GetComponent<MusicPlayList>()) list->ChangeMusic();
+    else engine::Log::Info("{}: no music player on it", playList.name);
+}
 
 }  // namespace Halvorn::Track::LevelHooks

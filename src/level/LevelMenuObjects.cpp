@@ -1,5 +1,6 @@
 #include "level/LevelMenuObjects.h"
 
+#include "menu/SceneVocabulary.h"
 #include "menu/UiDoc.h"
 
 namespace Halvorn::Track::LevelMenuObjects {
@@ -8,7 +9,7 @@ using engine::Json;
 
 Json Objects(long firstId) {
     UiDoc ui(firstId);
-    Json page = ui.Canvas("PausePage", 10);
+    Json page = ui.Canvas(SceneVocabulary::PausePage, 10);
     UiDoc::Add(page, UiDoc::Component("PauseGame"));
     Json shade = ui.Fill("PauseShade");
     UiDoc::AddImage(shade, {0, 0, 0, 0.6f});
@@ -21,7 +22,7 @@ Json Objects(long firstId) {
     Json keys{{"id", ui.NewId()}, {"name", "PauseKeys"}, {"components", Json::array({UiDoc::Component("PauseKeys")})}};
     long tracks[] = {ui.NewId(), ui.NewId()};
     const char* clips[] = {"sounds/level_music_1.wav", "sounds/level_music_2.wav"};
-    Json music{{"name", "LevelMusic"}, {"children", Json::array()}};
+    Json music{{"name", SceneVocabulary::MusicPlayList}, {"children", Json::array()}};
     Json list = Json::array();
     for (int i = 0; i < 2; ++i) {
         music["children"].push_back(Json{
