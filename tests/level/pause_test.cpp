@@ -11,6 +11,7 @@
 #include "level/GameManager.h"
 #include "level/PauseGame.h"
 #include "level/PauseKeys.h"
+#include "menu/MusicPlayList.h"
 #include "menu/GameScenes.h"
 #include "menu/MainMenu.h"
 #include "menu/PrefKeys.h"
@@ -152,4 +153,21 @@ TEST_F(PausePage, HomeLeavesForTheMenuPageWithoutAResult) {
     EXPECT_EQ(MainMenu::_instance->OpenPage(), MainMenu::MenuPage);
     EXPECT_TRUE(GameManager::gameIsActive) << "leaving from the pause page does not touch gameIsActive";
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST_F(PausePage, HudButtonsReachThePausePageAndThePlaylist) {
+    RunUntilDriving();
+    auto* list = world.Find("MusicPlayList")->GetComponent<MusicPlayList>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->allSounds.at(0)->isPlaying()) << "the level music starts with the level";
+    ASSERT_TRUE(ui().Tap("MusicButton"));
+    Run(1.0 / 64.0);
+    EXPECT_EQ(list->musicIndx, 1);
+    EXPECT_TRUE(list->allSounds.at(1)->isPlaying());
+    EXPECT_FALSE(list->allSounds.at(0)->isPlaying());
+    ASSERT_TRUE(ui().Tap("PauseButton"));
+    Run(1.0 / 64.0);
+    EXPECT_TRUE(GameManager::gameIsPause);
+    EXPECT_TRUE(PageShown());
+    EXPECT_FALSE(HudShown());
 }
