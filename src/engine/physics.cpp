@@ -451,9 +451,9 @@ void PhysicsWorld::MarkJointDirty(Joint* j) {
 
 void PhysicsWorld::OnObjectDestroyed(World&, GameObject& object) {
     for (auto& c : object.components()) {
-        if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) Remove(rb);
-        if (auto* col = dynamic_cast<Collider*>(c.get())) Remove(col);
-        if (auto* j = dynamic_cast<Joint*>(c.get())) Remove(j);
+        if (auto* rb = ComponentCast<Rigidbody>(c.get())) Remove(rb);
+        if (auto* col = ComponentCast<Collider>(c.get())) Remove(col);
+        if (auto* j = ComponentCast<Joint>(c.get())) Remove(j);
     }
 }
 
@@ -560,7 +560,7 @@ void PhysicsWorld::RefreshTopology() {
     std::set<Collider*> keep;
     for (Collider* c : ownColliders) {
         keep.insert(c);
-        auto kind = dynamic_cast<CharacterController*>(c) ? PhysicsBody::Kind::Character
+        auto kind = ComponentCast<CharacterController>(c) ? PhysicsBody::Kind::Character
                     : c->isTrigger                        ? PhysicsBody::Kind::Trigger
                                                           : PhysicsBody::Kind::Static;
         bool moving = kind == PhysicsBody::Kind::Trigger && AttachedBody(*c) != nullptr;
@@ -793,7 +793,7 @@ void PhysicsWorld::DispatchEvents() {
         if (!receiver || !receiver->activeInHierarchy()) return;
         std::vector<Ref<Behaviour>> scripts;
         for (auto& c : receiver->components())
-            if (auto* s = dynamic_cast<Behaviour*>(c.get())) scripts.emplace_back(s);
+            if (auto* s = ComponentCast<Behaviour>(c.get())) scripts.emplace_back(s);
         for (auto& s : scripts)
             if (Behaviour* b = s.get()) call(*b);
     };

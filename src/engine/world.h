@@ -65,7 +65,7 @@ public:
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (GameObject* g : Ordered())
+        for (GameObject* g : OrderedView())
             if (includeInactive || g->activeInHierarchy())
                 if (T* t = g->GetComponent<T>()) return t;
         return nullptr;
@@ -73,7 +73,7 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (GameObject* g : Ordered())
+        for (GameObject* g : OrderedView())
             if (includeInactive || g->activeInHierarchy())
                 for (T* t : g->GetComponents<T>()) out.push_back(t);
         return out;
@@ -81,6 +81,22 @@ public:
     // Every live object, roots first in creation order, each followed by its
     // descendants depth first.
     std::vector<GameObject*> Ordered() const;
+    // The same list, kept between changes of the hierarchy; valid until the
+    // next object is created, freed, reparented or gets a component.
+    const std::vector<GameObject*>& OrderedView() const;
+
+    // Moves on whenever objects are created or freed, reparented, reordered
+    // among their siblings, activated after a load, or gain or lose a
+    // component: caches of the hierarchy compare it.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    // Moves on with the hierarchy and whenever an object is switched on or
+    // off: GameObject caches its active-in-hierarchy state against it.
+    std::uint64_t activationVersion() const { return activationVersion_; }
+    void OnHierarchyChanged() {
+        ++hierarchyVersion_;
+        ++activationVersion_;
+    }
+    void OnActivationStateChanged() { ++activationVersion_; }
 
     // One frame of the loop; `unscaledDt` is the real (or fixed headless) frame time.
     void Frame(float unscaledDt);
@@ -144,12 +160,22 @@ private:
     void DestroyComponentNow(Component* c);
     void SortServices();
     void CollectDescendants(GameObject* g, std::vector<GameObject*>& out) const;
+    void ForgetBehaviour(Behaviour* b);
+    void CompactBehaviourLists();
+    template <auto Call>
+    void RunCallback(std::vector<Behaviour*>& list, Behaviour::Callback callback);
 
     Clock clock_;
     Random random_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;  // update order; null where removed
+    // Per callback, the behaviours that may override it, in update order.
+    std::vector<Behaviour*> fixedUpdaters_, updaters_, lateUpdaters_;
+    mutable std::vector<GameObject*> ordered_;
+    mutable std::uint64_t orderedVersion_ = 0;
+    std::uint64_t hierarchyVersion_ = 1;
+    std::uint64_t activationVersion_ = 1;
     std::vector<std::unique_ptr<Service>> services_;
     std::vector<Service*> servicesSorted_;
     std::unordered_map<std::type_index, Service*> servicesByType_;
