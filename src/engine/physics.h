@@ -370,6 +370,9 @@ private:
     friend class Rigidbody;
     friend class CharacterController;
     void RefreshTopology();
+    // Sorts the colliders into the bodies they belong to; false when nothing
+    // that decides it changed since the last time.
+    bool RegroupColliders();
     void SyncBodies();
     void SyncJoints();
     void WriteBack(float dt);
