@@ -6,6 +6,7 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
@@ -52,6 +53,11 @@ World::~World() {
     objects_.clear();
     services_.clear();
     if (current == this) current = previousCurrent_;
+}
+
+std::size_t World::NextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 World* World::Current() { return current; }

@@ -107,17 +107,19 @@ public:
     SceneManager& scenes() { return *scenes_; }
     long physicsStepCount() const { return physicsSteps_; }
 
-    // Services, one per type.
+    // Services, one per type, found by the type's slot number.
     template <class S>
     S* FindService() const {
-        auto it = servicesByType_.find(std::type_index(typeid(S)));
-        return it == servicesByType_.end() ? nullptr : static_cast<S*>(it->second);
+        const std::size_t slot = ServiceSlot<S>();
+        return slot < servicesBySlot_.size() ? static_cast<S*>(servicesBySlot_[slot]) : nullptr;
     }
     template <class S, class... Args>
     S& AddService(Args&&... args) {
         auto s = std::make_unique<S>(std::forward<Args>(args)...);
         S& ref = *s;
-        servicesByType_[std::type_index(typeid(S))] = s.get();
+        const std::size_t slot = ServiceSlot<S>();
+        if (slot >= servicesBySlot_.size()) servicesBySlot_.resize(slot + 1, nullptr);
+        servicesBySlot_[slot] = s.get();
         services_.push_back(std::move(s));
         SortServices();
         return ref;
@@ -145,6 +147,14 @@ public:
     void Resume(std::coroutine_handle<Sequence::promise_type> h);
 
 private:
+    // A small number per service type, handed out on first use.
+    static std::size_t NextServiceSlot();
+    template <class S>
+    static std::size_t ServiceSlot() {
+        static const std::size_t slot = NextServiceSlot();
+        return slot;
+    }
+
     struct Invocation;
     struct RunningSequence;
     friend class SceneManager;
@@ -178,7 +188,7 @@ private:
     std::uint64_t activationVersion_ = 1;
     std::vector<std::unique_ptr<Service>> services_;
     std::vector<Service*> servicesSorted_;
-    std::unordered_map<std::type_index, Service*> servicesByType_;
+    std::vector<Service*> servicesBySlot_;  // by ServiceSlot<S>()
     std::vector<std::unique_ptr<Invocation>> invocations_;
     std::vector<std::unique_ptr<RunningSequence>> sequences_;
     std::vector<std::pair<double, Ref<Object>>> delayedDestroys_;
