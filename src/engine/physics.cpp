@@ -231,8 +231,10 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, bool hull,
         half = glm::max(half, Vector3(1e-4f));
         auto shape = std::make_unique<btBoxShape>(ToBt(half));
         shape->setMargin(std::min(0.04f, std::min(half.x, std::min(half.y, half.z)) * 0.2f));
-        // Face contacts in a single step (clipping), so that a box lands flat on triangles.
-        shape->initializePolyhedralFeatures();
+        // Face contacts in a single step (clipping), so that a box lands flat
+        // on triangles. A trigger only needs to know that it overlaps, and
+        // clipping against every triangle under it each step is costly.
+        if (!c.isTrigger) shape->initializePolyhedralFeatures();
         return shape;
     }
     if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
