@@ -596,7 +596,7 @@ void PhysicsWorld::RefreshTopology() {
             continue;
         }
         // Colliders on child objects may move relative to their body.
-        btTransform base;
+        btTransform base = btTransform::getIdentity();  // set before first use; the compiler cannot tell
         bool haveBase = false;
         for (size_t i = 0; i < list.size(); ++i) {
             if (list[i]->gameObject() == rb->gameObject()) continue;
