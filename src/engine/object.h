@@ -146,7 +146,8 @@ public:
 
     // The callbacks the frame loop calls every step or frame. A behaviour that
     // does not override one is dropped from that callback's list the first
-    // time the empty default runs.
+    // time the empty default runs, so an override must not call Behaviour's
+    // own Update, LateUpdate or FixedUpdate.
     enum Callback : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
 
     virtual void Awake() {}
