@@ -41,6 +41,12 @@ TRAMLINE_FORWARD(sdl, SDL_GetWindowID, (SDL_Window * window), (window))
 TRAMLINE_FORWARD(sdl, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h))
 TRAMLINE_FORWARD(sdl, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 flags), (window, flags))
 
+TRAMLINE_FORWARD(sdl, SDL_GameControllerOpen, (int index), (index))
+TRAMLINE_FORWARD(sdl, SDL_GameControllerClose, (SDL_GameController * controller), (controller))
+TRAMLINE_FORWARD(sdl, SDL_GameControllerName, (SDL_GameController * controller), (controller))
+TRAMLINE_FORWARD(sdl, SDL_GameControllerGetJoystick, (SDL_GameController * controller), (controller))
+TRAMLINE_FORWARD(sdl, SDL_JoystickInstanceID, (SDL_Joystick * joystick), (joystick))
+
 TRAMLINE_FORWARD(sdl, SDL_GL_SetAttribute, (SDL_GLattr attr, int value), (attr, value))
 TRAMLINE_FORWARD(sdl, SDL_GL_CreateContext, (SDL_Window * window), (window))
 TRAMLINE_FORWARD(sdl, SDL_GL_DeleteContext, (SDL_GLContext context), (context))
