@@ -338,10 +338,10 @@ public:
     void SetGravity(const Vector3& g);
     // Whether ray casts report trigger colliders.
     bool queriesHitTriggers = true;
-    // Solver iterations per step; locked joint axes sag less with more. Twelve
-    // hold a six-cart train's couplings within 2 mm over two minutes of the
-    // long line (bench_solver), at a tenth less time per step than twenty.
-    int solverIterations = 12;
+    // Solver iterations per step; locked joint axes sag less with more. The
+    // fewest that hold a six-cart train's couplings within 2 mm over two
+    // minutes of bench_solver's long line.
+    int solverIterations = 15;
 
     void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
     bool GetIgnoreCollision(const Collider* a, const Collider* b) const;
