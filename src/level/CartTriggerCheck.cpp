@@ -9,6 +9,8 @@
 #include "engine/transform.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "level/AiTriggerCheck.h"
+#include "level/CrashSteps.h"
 #include "level/GameManager.h"
 #include "level/UiController.h"
 #include "menu/PrefKeys.h"
@@ -144,7 +146,7 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
                 if (auto* source = crash->GetComponent<engine::AudioSource>()) source->Play();
         if (gm) {
             gm->isLevelFailed = true;
-            if (gm->mainCamera) SetEnabledByType(gm->mainCamera, "LookAtCam", true);
+            CrashSteps::WatchCrash();
         }
         if (explostion) {
             engine::GameObject* boom = world().Instantiate(*explostion, transform()->position(), transform()->rotation());
@@ -174,10 +176,8 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         if (SpeedControl* control = Control()) control->canSwitch = true;
     if (name == "cannotSwitch")
         if (SpeedControl* control = Control()) control->canSwitch = false;
-    if (name == "aiTriggerCheck") {
-        // AI trams are not part of the game yet: nothing can be activated.
-        engine::Log::Warning("{}: no AI tram to activate in this level", name);
-    }
+    if (name == "aiTriggerCheck")
+        if (auto* ai = entered->GetComponent<AiTriggerCheck>()) ai->ActivateAiTram();
     if (name == "cartPhysicChanger") {
         if (auto* changer = entered->GetComponent<CartPhysicChanger>()) {
             float value = static_cast<float>(changer->breakTorque);
@@ -202,7 +202,7 @@ void CartTriggerCheck::DisableTurnRightObj() {
         if (hud->TakeRightObj) hud->TakeRightObj->SetActive(false);
 }
 
-void CartTriggerCheck::LevelFailed() { RunLevelFailedRoutine(); }
+void CartTriggerCheck::LevelFailed() { RunLevelFailedRoutine("track crossed"); }
 
 namespace {
 const auto registration =

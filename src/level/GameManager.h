@@ -6,6 +6,8 @@
 #include "engine/object.h"
 #include "engine/sequence.h"
 
+#include <string_view>
+
 namespace Halvorn::Track {
 
 class GameManager : public engine::Behaviour {
@@ -62,6 +64,7 @@ private:
 
 // The level-failed routine that the level controller, the cart trigger
 // handler, the AI tram and the coupling watcher each run on `_instance`'s objects.
-void RunLevelFailedRoutine();
+// `cause` names the failure in the log and the trace.
+void RunLevelFailedRoutine(std::string_view cause);
 
 }  // namespace Halvorn::Track
