@@ -37,6 +37,7 @@ void AiTramAnimation::OnTriggerEnter(engine::Collider* other) {
     engine::Trace::Note(world(), "ai tram contact", name);
     CrashSteps::HoldLeadCart();
     CrashSteps::WatchCrash();
+    if (explostion) world().Instantiate(*explostion, transform()->position(), transform()->rotation())->SetActive(true);
     if (gm) gm->SetTouchLook(false);
     Invoke(&AiTramAnimation::LevelFailed, 2.0f);
     CrashSteps::ReleaseFromRails(allCarts);
@@ -47,7 +48,8 @@ void AiTramAnimation::LevelFailed() { RunLevelFailedRoutine("ai tram reached the
 namespace {
 const auto registration = engine::RegisterComponent<AiTramAnimation>("AiTramAnimation")
                               .Field("loop", &AiTramAnimation::loop)
-                              .Field("speed", &AiTramAnimation::speed);
+                              .Field("speed", &AiTramAnimation::speed)
+                              .Field("explostion", &AiTramAnimation::explostion);
 }
 
 }  // namespace Halvorn::Track

@@ -14,6 +14,8 @@ public:
     engine::Vector3 currentPosition{0, 0, 0};  // where it started
     bool loop = false;
     float speed = 0.0f;  // metres per second along its own x axis
+    // Optional: an explosion template spawned where the AI tram meets the train.
+    engine::Ref<engine::GameObject> explostion;
 
     void Awake() override;
     void Update() override;

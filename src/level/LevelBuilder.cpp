@@ -1,6 +1,7 @@
 #include "level/LevelBuilder.h"
 
 #include "engine/scene.h"
+#include "level/LevelHazards.h"
 #include "menu/SceneNames.h"
 #include "track/SimpleTransform.h"
 #include "track/Track.h"
@@ -133,7 +134,7 @@ public:
 
     Json Run() {
         d_.OnlyKeys({"level", "countdown", "boardingTime", "drive", "brakes", "endOfLine", "line", "start", "triggers",
-                     "station", "park", "train", "trams", "scenery", "slider"});
+                     "station", "park", "train", "trams", "scenery", "slider", "ai", "couplings"});
         level_ = d_.Int("level", 0, 1, 99);
         if (!d_.Has("level")) Reader::Fail("level", "is missing");
         ReadLine();
@@ -149,11 +150,25 @@ public:
         EmitHud();
         EmitLevelObjects();
         EmitScenery();
-        return Json{{"objects", objects_}};
+        Json scene{{"objects", objects_}};
+        ApplyHazards(scene);
+        return scene;
     }
 
 private:
     long NewId() { return nextId_++; }
+
+    void ApplyHazards(Json& scene) const {
+        auto placeAt = [this](double at, const std::string& path) {
+            Frame f = FrameAt(at, path);
+            return LevelHazards::Place{f.position, f.rotation};
+        };
+        std::string error = LevelHazards::Apply(d_.json(), scene, placeAt);
+        if (!error.empty()) {
+            size_t colon = error.find(": ");
+            Reader::Fail(error.substr(0, colon), error.substr(colon + 2));
+        }
+    }
 
     // The line: pieces chained end to start.
     void ReadLine() {

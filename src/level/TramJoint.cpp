@@ -10,6 +10,7 @@ namespace Halvorn::Track {
 
 void TramJoint::Awake() {
     allCarts = CrashSteps::AllCarts();
+    hadDrawbarJoint_ = GetComponent<engine::ConfigurableJoint>() != nullptr;
     Invoke(&TramJoint::SetChars, 0.1f);
 }
 
@@ -20,8 +21,17 @@ void TramJoint::SetChars() {
             for (engine::Behaviour* b : engine::BehavioursNamed(*g, "CharactersAi")) allChars.emplace_back(b);
 }
 
+bool TramJoint::Broken() const {
+    // A broken joint is destroyed at the end of its frame; until then it reads broken.
+    auto* fixed = GetComponent<engine::FixedJoint>();
+    if (!fixed || fixed->broken()) return true;
+    if (!hadDrawbarJoint_) return false;
+    auto* bar = GetComponent<engine::ConfigurableJoint>();
+    return !bar || bar->broken();
+}
+
 void TramJoint::Update() {
-    if (isFailed || GetComponent<engine::FixedJoint>()) return;
+    if (isFailed || !Broken()) return;
     isFailed = true;
     CrashSteps::FreezeAllCarts(allCarts);
     for (const auto& c : allChars)

@@ -1,7 +1,9 @@
 #pragma once
 // On a coupling: when the physics engine has removed the coupling's fixed
 // joint (its break force or torque was exceeded), the train stops, the
-// passengers vanish and the level fails 3 s later, once per level.
+// passengers vanish and the level fails 3 s later, once per level. A drawbar
+// coupling also holds the cart ahead by a configurable joint; losing that one
+// parts the train just the same, so it counts as a break too.
 
 #include "level/CrashSteps.h"
 
@@ -18,6 +20,10 @@ public:
 
     void SetChars();
     void LevelFailed();
+
+private:
+    bool Broken() const;
+    bool hadDrawbarJoint_ = false;
 };
 
 }  // namespace Halvorn::Track
