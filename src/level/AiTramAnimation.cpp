@@ -24,7 +24,8 @@ bool AiTramAnimation::IsPlayersTrain(const std::string& name) {
 }
 
 void AiTramAnimation::OnTriggerEnter(engine::Collider* other) {
-    if (!other) return;
+    // Its own body inside its own trigger is not somewhere it has arrived.
+    if (!other || other->transform()->IsChildOf(transform())) return;
     const std::string& name = other->gameObject()->name;
     engine::Log::Info("other name {}", name);
     if (name == "aiTargetObject" && loop)

@@ -174,7 +174,7 @@ private:
         LevelHazards::Place trigger = placeAt_(triggerAt, s.Path("trigger"));
         const Vector3 right = crossing.rotation * engine::Vec3::right;
         // Its own x axis points the way it runs.
-        const float heading = to >= from ? 90.0f : -90.0f;
+        const float heading = to >= from ? 0.0f : 180.0f;
         const Quaternion facing = crossing.rotation * engine::Quat::Euler(0, heading, 0);
         const long tramId = NewId();
         Objects().push_back(AiTram(tramId, fmt::format("AiTram{}", index + 1), crossing.position + right * from, facing,
