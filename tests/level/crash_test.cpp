@@ -55,7 +55,7 @@ protected:
         if (!tram) return nullptr;
         EXPECT_FALSE(tram->activeSelf()) << "hidden until its trigger";
         for (engine::GameObject* g : world.Ordered())
-            if (auto* t = g->GetComponent<AiTriggerCheck>(); t && t->aiToActivate == tram) t->ActivateAiTram();
+            if (auto* t = g->GetComponent<AiTriggerCheck>(); t && t->aiToActivate.get() == tram) t->ActivateAiTram();
         return tram->GetComponent<AiTramAnimation>();
     }
     engine::GameObject* FindAny(const std::string& name) {
