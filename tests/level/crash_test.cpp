@@ -18,6 +18,7 @@
 #include "track/SpeedAndForce.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
+#include "tramline/InputReplay.h"
 
 #include <filesystem>
 #include <fstream>
@@ -303,4 +304,15 @@ TEST_F(Crashes, TouchLookTurnsTheCameraOnlyWhileDrivingAndNotFromTheHud) {
     EXPECT_TRUE(look->enabled()) << "back with the controls";
     gm->CartParked();
     EXPECT_FALSE(look->enabled());
+}
+
+TEST_F(Crashes, AReplayedLookDragTurnsTheCameraOnceDriving) {
+    Build();
+    world.AddService<tramline::InputReplay>(tramline::ParseInputScript("1 look 300 0\n7 look 300 -100\n"));
+    auto* look = gm->mainCamera->GetComponent<RotationController>();
+    Run(3);
+    EXPECT_EQ(look->rotationX, 0) << "during the opening the view stays";
+    Run(5);
+    EXPECT_GT(look->rotationX, 0) << "dragged right";
+    EXPECT_LT(look->rotationY, 0) << "dragged down";
 }
