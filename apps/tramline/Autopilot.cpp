@@ -3,7 +3,9 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "engine/transform.h"
 #include "engine/uisystem.h"
+#include "level/AiTramAnimation.h"
 #include "menu/MainMenu.h"
 #include "menu/SceneNames.h"
 
@@ -12,6 +14,21 @@
 namespace tramline {
 
 using Halvorn::Track::MainMenu;
+
+namespace {
+
+// An AI tram in sight that is still moving: a driver waits for it to pass.
+bool AiTramOnItsWay(engine::World& world) {
+    engine::GameObject* lead = world.Find("Cart1");
+    if (!lead) return false;
+    for (auto* ai : world.FindObjectsOfType<Halvorn::Track::AiTramAnimation>())
+        if (ai->speed > 0 &&
+            engine::Vec3::Distance(ai->transform()->position(), lead->transform()->position()) < Autopilot::kAiTramSight)
+            return true;
+    return false;
+}
+
+}  // namespace
 
 void Autopilot::BeginFrame(engine::World& world) {
     if (result_) return;
@@ -29,7 +46,9 @@ void Autopilot::BeginFrame(engine::World& world) {
     // A player needs a moment between two moves of the same finger.
     if (world.clock().unscaledTime - lastActionAt_ < 0.25) return;
     float middle = (slider->minValue + slider->maxValue) * 0.5f;
-    if (ui.IsVisible("HandAccel")) {
+    if (AiTramOnItsWay(world)) {
+        if (slider->value() != slider->minValue) Act(world, "Verticle Slider", slider->minValue);
+    } else if (ui.IsVisible("HandAccel")) {
         if (slider->value() != middle) Act(world, "Verticle Slider", middle);
     } else if (ui.IsVisible("HandStop")) {
         if (slider->value() != slider->minValue) Act(world, "Verticle Slider", slider->minValue);
