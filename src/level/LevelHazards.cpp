@@ -108,7 +108,7 @@ public:
         EmitExplosion();
         WatchTrain();
         if (d_.contains("ai")) EmitAiTrams();
-        if (d_.contains("couplings")) EmitCouplingChanger();
+        if (d_.contains("couplings")) EmitCouplingChangers();
     }
 
 private:
@@ -204,9 +204,15 @@ private:
                     {"components", components}, {"children", Json::array({aiCart, shell, windows, roof})}};
     }
 
-    // From here on the couplings give way at the given force.
-    void EmitCouplingChanger() {
-        Section s(d_["couplings"], "couplings");
+    // From each trigger on, the couplings give way at its force: a list of
+    // {"at", "breakForce"}, or one such object.
+    void EmitCouplingChangers() {
+        const Json& c = d_["couplings"];
+        if (c.is_object()) return EmitCouplingChanger(Section(c, "couplings"));
+        if (!c.is_array()) throw Failure{"couplings: expected a list"};
+        for (size_t i = 0; i < c.size(); ++i) EmitCouplingChanger(Section(c[i], fmt::format("couplings[{}]", i)));
+    }
+    void EmitCouplingChanger(const Section& s) {
         s.OnlyKeys({"at", "breakForce"});
         LevelHazards::Place p = placeAt_(s.Number("at", std::nullopt, 0, 1e6), s.Path("at"));
         const int force = static_cast<int>(s.Number("breakForce", std::nullopt, 1, 1e9));
