@@ -16,10 +16,8 @@ InputReplay::InputReplay(InputScript script) : actions_(std::move(script.actions
 
 void InputReplay::BeginFrame(engine::World& world) {
     auto& input = world.Get<engine::Input>();
-    if (backKeyDown_) {
-        input.FeedKey(engine::KeyCode::Escape, false);
-        backKeyDown_ = false;
-    }
+    for (engine::KeyCode key : keysDown_) input.FeedKey(key, false);
+    keysDown_.clear();
     // A finger moves once a frame, as a device samples it.
     if (!lookSteps_.empty()) {
         const TouchStep step = lookSteps_.front();
@@ -33,8 +31,9 @@ void InputReplay::BeginFrame(engine::World& world) {
 
 void InputReplay::Run(engine::World& world, const InputAction& a) {
     if (a.action == "key") {
-        world.Get<engine::Input>().FeedKey(engine::KeyCode::Escape, true);
-        backKeyDown_ = true;
+        const engine::KeyCode key = ScriptKey(a.object);
+        world.Get<engine::Input>().FeedKey(key, true);
+        keysDown_.push_back(key);
         return;
     }
     if (a.action == "look") return Look(world, a);

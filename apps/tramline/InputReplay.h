@@ -8,6 +8,7 @@
 #include "engine/world.h"
 
 #include <deque>
+#include <vector>
 
 namespace tramline {
 
@@ -17,7 +18,7 @@ public:
     // Before the input and UI services read their queues for the frame.
     int order() const override { return -300; }
     void BeginFrame(engine::World& world) override;
-    bool finished() const { return next_ >= actions_.size() && !backKeyDown_ && lookSteps_.empty(); }
+    bool finished() const { return next_ >= actions_.size() && keysDown_.empty() && lookSteps_.empty(); }
 
     // Frames a look drag moves over before its finger lifts.
     static constexpr int kLookFrames = 8;
@@ -34,7 +35,8 @@ private:
     std::deque<TouchStep> lookSteps_;  // one per frame
     std::vector<InputAction> actions_;  // sorted by time, file order kept for ties
     size_t next_ = 0;
-    bool backKeyDown_ = false;
+    // Keys pressed by "key" lines, let go in the next frame.
+    std::vector<engine::KeyCode> keysDown_;
 };
 
 }  // namespace tramline

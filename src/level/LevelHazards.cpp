@@ -108,7 +108,6 @@ public:
         EmitExplosion();
         WatchTrain();
         if (d_.contains("ai")) EmitAiTrams();
-        if (d_.contains("couplings")) EmitCouplingChangers();
     }
 
 private:
@@ -202,22 +201,6 @@ private:
         Json roof{{"name", "AiRoof"}, {"position", V({0, 3.3f, 0})}, {"components", Visual({body.x - 1.0f, 0.3f, body.z - 0.6f}, {0.3f, 0.3f, 0.32f, 1})}};
         return Json{{"id", id}, {"name", name}, {"position", V(position)}, {"rotation", Q(rotation)},
                     {"components", components}, {"children", Json::array({aiCart, shell, windows, roof})}};
-    }
-
-    // From each trigger on, the couplings give way at its force: a list of
-    // {"at", "breakForce"}, or one such object.
-    void EmitCouplingChangers() {
-        const Json& c = d_["couplings"];
-        if (c.is_object()) return EmitCouplingChanger(Section(c, "couplings"));
-        if (!c.is_array()) throw Failure{"couplings: expected a list"};
-        for (size_t i = 0; i < c.size(); ++i) EmitCouplingChanger(Section(c[i], fmt::format("couplings[{}]", i)));
-    }
-    void EmitCouplingChanger(const Section& s) {
-        s.OnlyKeys({"at", "breakForce"});
-        LevelHazards::Place p = placeAt_(s.Number("at", std::nullopt, 0, 1e6), s.Path("at"));
-        const int force = static_cast<int>(s.Number("breakForce", std::nullopt, 1, 1e9));
-        Objects().push_back(TriggerVolume("cartPhysicChanger", p, {8, 6, 1},
-                                          Json::array({Component("CartPhysicChanger", Json{{"breakTorque", force}})})));
     }
 
     const Json& d_;

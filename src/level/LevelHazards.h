@@ -1,14 +1,15 @@
 #pragma once
 // What a level scene gets for crashes and failures on top of the line and the
-// train: AI trams with their reveal triggers and target markers, the triggers
-// that weaken the couplings, the watchers on the carts and couplings, the
-// explosion template, and the level camera's touch look and crash view. It
+// train: AI trams with their reveal triggers and target markers, the watchers
+// on the carts and couplings, the explosion template, and the level camera's
+// touch look and crash view. It
 // works on the finished scene document, finding the train and the camera by
 // their object names.
 
 #include "engine/serialize.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Halvorn::Track {
@@ -23,8 +24,8 @@ public:
     // error naming `path` when the distance is off the line).
     using PlaceAt = std::function<Place(double at, const std::string& path)>;
 
-    // Adds everything to `scene` ({"objects": [...]}) from the description's
-    // optional "ai" and "couplings" sections. An error names the field.
+    // Adds everything to `scene` ({"objects": [...]}), with the AI trams of
+    // the description's optional "ai" list. An error names the field.
     static std::string Apply(const engine::Json& description, engine::Json& scene, const PlaceAt& placeAt);
 
     // The camera's components: touch look (off until the level controller

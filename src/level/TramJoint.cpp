@@ -10,7 +10,6 @@ namespace Halvorn::Track {
 
 void TramJoint::Awake() {
     allCarts = CrashSteps::AllCarts();
-    hadDrawbarJoint_ = GetComponent<engine::ConfigurableJoint>() != nullptr;
     Invoke(&TramJoint::SetChars, 0.1f);
 }
 
@@ -24,10 +23,7 @@ void TramJoint::SetChars() {
 bool TramJoint::Broken() const {
     // A broken joint is destroyed at the end of its frame; until then it reads broken.
     auto* fixed = GetComponent<engine::FixedJoint>();
-    if (!fixed || fixed->broken()) return true;
-    if (!hadDrawbarJoint_) return false;
-    auto* bar = GetComponent<engine::ConfigurableJoint>();
-    return !bar || bar->broken();
+    return !fixed || fixed->broken();
 }
 
 void TramJoint::Update() {

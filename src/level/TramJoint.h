@@ -1,9 +1,7 @@
 #pragma once
 // On a coupling: when the physics engine has removed the coupling's fixed
 // joint (its break force or torque was exceeded), the train stops, the
-// passengers vanish and the level fails 3 s later, once per level. A drawbar
-// coupling also holds the cart ahead by a configurable joint; losing that one
-// parts the train just the same, so it counts as a break too.
+// passengers vanish and the level fails 3 s later, once per level.
 
 #include "level/CrashSteps.h"
 
@@ -23,7 +21,6 @@ public:
 
 private:
     bool Broken() const;
-    bool hadDrawbarJoint_ = false;
 };
 
 }  // namespace Halvorn::Track
