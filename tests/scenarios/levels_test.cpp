@@ -139,7 +139,9 @@ double TimeOf(const std::string& output, const std::string& text) {
 }  // namespace
 
 TEST_F(Scenario, AnAiTramCrossingStopsATrainAtFullThrottle) {
-    std::ofstream(dir / "full.txt") << "8.5 slider Verticle Slider 100\n31 slider Verticle Slider 100\n";
+    // Full throttle from the start and again after the station; the AI help
+    // (about 48 s) is closed without braking.
+    std::ofstream(dir / "full.txt") << "8.5 slider Verticle Slider 100\n31 slider Verticle Slider 100\n49 tap AiPopUpClose\n";
     const std::string trace = (dir / "trace.csv").string();
     RunResult run = Tramline("--headless --level 3 --seconds 120 --seed 1 --log-format timed --input " +
                              (dir / "full.txt").string() + " --trace " + trace + " --prefs " + Prefs());
