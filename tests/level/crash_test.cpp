@@ -3,6 +3,7 @@
 #include "camera/InputControllerMobile.h"
 #include "camera/LookAtCam.h"
 #include "camera/RotationController.h"
+#include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/physics.h"
 #include "engine/trace.h"
@@ -13,6 +14,7 @@
 #include "level/AiTriggerCheck.h"
 #include "level/CartCollisionCheck.h"
 #include "level/CartTriggerCheck.h"
+#include "level/ExplosionBurst.h"
 #include "level/LevelBuilder.h"
 #include "level/TramJoint.h"
 #include "track/SpeedAndForce.h"
@@ -315,4 +317,33 @@ TEST_F(Crashes, AReplayedLookDragTurnsTheCameraOnceDriving) {
     Run(5);
     EXPECT_GT(look->rotationX, 0) << "dragged right";
     EXPECT_LT(look->rotationY, 0) << "dragged down";
+}
+
+TEST_F(Crashes, TheExplosionBurstsWithItsSoundAndClearsAway) {
+    Build(Ai(35, 14, -14, 6));
+    Run(6);
+    Reveal();
+    engine::GameObject* boom = nullptr;
+    while (!boom && now() < 12) {
+        Run(kDt);
+        for (engine::GameObject* g : world.Ordered())
+            if (g->name == "Explosion" && g->activeInHierarchy()) boom = g;
+    }
+    ASSERT_NE(boom, nullptr) << "the AI tram's crash spawns a copy of the template";
+    auto* burst = boom->GetComponent<ExplosionBurst>();
+    burst->lifetime = 1.0f;  // over well before the menu comes, 2 s after the hit
+    Run(kDt);
+    EXPECT_EQ(burst->debrisCount(), static_cast<size_t>(burst->pieces));
+    EXPECT_EQ(world.Get<engine::AudioSystem>().PlayCount("explosion"), 1);
+    // Debris flies out and up from the centre.
+    Run(0.3);
+    const Vector3 centre = boom->transform()->position();
+    float farthest = 0;
+    for (engine::Transform* t = boom->transform(); engine::Transform* child : t->children())
+        farthest = std::max(farthest, engine::Vec3::Distance(child->position(), centre));
+    EXPECT_GT(farthest, 1.0f);
+    engine::Ref<engine::GameObject> gone = boom;
+    Run(0.8);
+    EXPECT_EQ(gone.get(), nullptr) << "it removes itself";
+    EXPECT_NE(Scene(), "Menu");
 }
