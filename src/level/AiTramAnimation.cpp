@@ -38,7 +38,11 @@ void AiTramAnimation::OnTriggerEnter(engine::Collider* other) {
     engine::Trace::Note(world(), "ai tram contact", name);
     CrashSteps::HoldLeadCart();
     CrashSteps::WatchCrash();
-    if (explostion) world().Instantiate(*explostion, transform()->position(), transform()->rotation())->SetActive(true);
+    if (explostion) {
+        // Between the two, where they meet, rather than inside the AI tram.
+        const engine::Vector3 at = (transform()->position() + other->transform()->position()) * 0.5f;
+        world().Instantiate(*explostion, at, transform()->rotation())->SetActive(true);
+    }
     if (gm) gm->SetTouchLook(false);
     Invoke(&AiTramAnimation::LevelFailed, 2.0f);
     CrashSteps::ReleaseFromRails(allCarts);

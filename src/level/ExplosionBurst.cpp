@@ -15,19 +15,24 @@ namespace Halvorn::Track {
 
 using engine::Vector3;
 
-engine::GameObject* ExplosionBurst::MakeBox(const char* name, float size, engine::Color colour) {
+engine::GameObject* ExplosionBurst::MakeBox(const char* name, float size, engine::Color colour, bool seeThrough) {
     engine::GameObject* g = world().CreateGameObject(name, transform());
     g->transform()->SetLocalPosition({0, 0, 0});
     g->AddComponent<engine::MeshFilter>()->mesh = engine::MakeBoxMesh({size, size, size});
     auto material = std::make_shared<engine::Material>();
     material->color = colour;
+    if (seeThrough) {
+        material->transparent = true;
+        material->renderQueue = 3000;
+    }
     g->AddComponent<engine::MeshRenderer>()->SetMaterial(material);
     return g;
 }
 
 void ExplosionBurst::Start() {
     auto& random = engine::Random::Current();
-    flash_ = MakeBox("Flash", 1.0f, {1.0f, 0.85f, 0.3f, 1});
+    // A glow one can see the crash through.
+    flash_ = MakeBox("Flash", 1.0f, {1.0f, 0.8f, 0.25f, 0.45f}, true);
     for (int i = 0; i < pieces; ++i) {
         // Up and out: directions over the upper hemisphere, hot colours to soot.
         float yaw = random.Range(0.0f, 2.0f * engine::Scalar::PI);
@@ -37,8 +42,8 @@ void ExplosionBurst::Start() {
         float heat = random.value();
         engine::Color colour{1.0f, 0.3f + 0.6f * heat, 0.1f * heat, 1};
         if (i % 4 == 3) colour = {0.2f, 0.2f, 0.2f, 1};
-        float size = random.Range(0.2f, 0.6f);
-        debris_.push_back({MakeBox("Debris", size, colour), dir * (speed * random.Range(0.5f, 1.0f)), size});
+        float size = random.Range(0.3f, 0.9f);
+        debris_.push_back({MakeBox("Debris", size, colour, false), dir * (speed * random.Range(0.5f, 1.0f)), size});
     }
     if (Progress::LevelSoundsOn())
         if (auto* sound = GetComponent<engine::AudioSource>()) sound->Play();

@@ -11,7 +11,7 @@ namespace Halvorn::Track {
 
 class ExplosionBurst : public engine::Behaviour {
 public:
-    int pieces = 28;
+    int pieces = 36;
     float speed = 9.0f;      // initial debris speed, metres per second
     float lifetime = 2.5f;   // seconds until the effect is gone
     float flashSize = 5.0f;  // largest size of the flash, metres
@@ -29,7 +29,7 @@ private:
         engine::Vector3 velocity;
         float size;
     };
-    engine::GameObject* MakeBox(const char* name, float size, engine::Color colour);
+    engine::GameObject* MakeBox(const char* name, float size, engine::Color colour, bool seeThrough);
 
     std::vector<Debris> debris_;
     engine::Ref<engine::GameObject> flash_;
