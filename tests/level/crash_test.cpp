@@ -347,3 +347,35 @@ TEST_F(Crashes, TheExplosionBurstsWithItsSoundAndClearsAway) {
     EXPECT_EQ(gone.get(), nullptr) << "it removes itself";
     EXPECT_NE(Scene(), "Menu");
 }
+
+TEST_F(Crashes, EveryOtherFailurePathNamesItsCause) {
+    const struct {
+        const char* cause;
+        double after;
+        std::function<void()> start;
+    } paths[] = {
+        {"time up", 0, [this] { gm->LevelFailed(); }},
+        {"track crossed", 1.0,
+         [this] {
+             engine::GameObject* zone = world.CreateGameObject("trackCrossedTrigger");
+             auto* box = zone->AddComponent<engine::BoxCollider>();
+             box->isTrigger = true;
+             Find("Cart1")->GetComponent<CartTriggerCheck>()->OnTriggerEnter(box);
+         }},
+        {"parked after a failure", 1.2,
+         [this] {
+             gm->isLevelFailed = true;
+             gm->CartParked();
+         }},
+    };
+    for (const auto& path : paths) {
+        SetUp();
+        Build();
+        Run(6);
+        path.start();
+        double took = RunUntilMenu(3);
+        EXPECT_NEAR(took, path.after, 2 * kDt) << path.cause;
+        EXPECT_TRUE(log->Contains(std::string("level failed: ") + path.cause)) << path.cause;
+        EXPECT_TRUE(MainMenu::fromLevelFailed) << path.cause;
+    }
+}
