@@ -45,8 +45,7 @@ Json* FindObject(Json& scene, const std::string& name) {
 long MaxObjectId(Json& scene) {
     long id = 0;
     ForEachObject(scene["objects"], [&](Json& o) {
-        // Component ids live in their own range far above the objects'.
-        if (o.contains("id") && o["id"].is_number_integer()) id = std::max(id, o["id"].get<long>() % 1000000);
+        if (o.contains("id") && o["id"].is_number_integer()) id = std::max(id, o["id"].get<long>());
     });
     return id;
 }

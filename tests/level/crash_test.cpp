@@ -379,3 +379,24 @@ TEST_F(Crashes, EveryOtherFailurePathNamesItsCause) {
         EXPECT_TRUE(MainMenu::fromLevelFailed) << path.cause;
     }
 }
+
+TEST(AiTramDescriptions, AreRefusedWithTheFieldNamed) {
+    const struct {
+        const char* ai;
+        const char* error;
+    } cases[] = {
+        {R"([{"at": 50}])", "Bad.json: ai[0].trigger: is missing"},
+        {R"([{"trigger": 10, "at": 500}])", "Bad.json: ai[0].at: must lie on the line"},
+        {R"([{"trigger": 10, "at": 50, "speed": -1}])", "Bad.json: ai[0].speed: must be between 0 and 60"},
+        {R"([{"trigger": 10, "at": 50, "colour": [1, 0, 0]}])", "Bad.json: ai[0].colour: unknown field"},
+        {R"([{"trigger": 10, "at": 50, "loop": 1}])", "Bad.json: ai[0].loop: expected true or false"},
+        {R"({"trigger": 10})", "Bad.json: ai: expected a list"},
+    };
+    for (const auto& c : cases) {
+        Json d = Json::parse(R"({"level": 3, "line": [{"straight": 100}]})");
+        d["ai"] = Json::parse(c.ai);
+        std::string error;
+        EXPECT_FALSE(LevelBuilder::Build(d, "Bad.json", &error)) << c.ai;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
