@@ -2,11 +2,12 @@
 
 #include "engine/serialize.h"
 #include "engine/transform.h"
+#include "menu/SceneVocabulary.h"
 
 namespace Halvorn::Track {
 
 void LookAtCam::Start() {
-    engine::GameObject* model = engine::GameObject::FindWithTag("tramModel");
+    engine::GameObject* model = engine::GameObject::FindWithTag(SceneVocabulary::Tags::TramModel);
     target = model ? model->transform() : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/trace.h"
 #include "engine/transform.h"
 #include "level/GameManager.h"
+#include "menu/SceneVocabulary.h"
 
 namespace Halvorn::Track {
 
@@ -20,7 +21,8 @@ void AiTramAnimation::Update() {
 }
 
 bool AiTramAnimation::IsPlayersTrain(const std::string& name) {
-    return name == "cartCollider" || name == "cartCollider2" || name == "cartTrigger";
+    namespace Names = SceneVocabulary;
+    return name == Names::CartCollider || name == Names::CartCollider2 || name == Names::CartTrigger;
 }
 
 void AiTramAnimation::OnTriggerEnter(engine::Collider* other) {
@@ -28,7 +30,7 @@ void AiTramAnimation::OnTriggerEnter(engine::Collider* other) {
     if (!other || other->transform()->IsChildOf(transform())) return;
     const std::string& name = other->gameObject()->name;
     engine::Log::Info("other name {}", name);
-    if (name == "aiTargetObject" && loop)
+    if (name == SceneVocabulary::AiTramTarget && loop)
         transform()->SetPosition(currentPosition);
     else
         speed = 0.0f;

@@ -6,6 +6,7 @@
 #include "engine/transform.h"
 #include "level/GameManager.h"
 #include "track/TrackCart.h"
+#include "menu/SceneVocabulary.h"
 
 namespace Halvorn::Track {
 
@@ -15,7 +16,7 @@ void CartCollisionCheck::OnCollisionEnter(const engine::Collision& collision) {
     if (!collision.gameObject) return;
     const std::string& name = collision.gameObject->name;
     engine::Log::Info("name of collistion {}", name);
-    if (name != "AiCart") return;
+    if (name != SceneVocabulary::AiTramBody) return;
     if (GameManager* gm = GameManager::_instance) gm->isLevelFailed = true;
     const engine::Vector3 centre = collision.gameObject->transform()->position();
     for (const auto& cart : allCarts) {

@@ -7,6 +7,7 @@
 #include "track/SpeedAndForce.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
+#include "menu/SceneVocabulary.h"
 
 namespace Halvorn::Track {
 
@@ -23,7 +24,7 @@ void CrashSteps::FreezeAllCarts(const Carts& carts) {
 }
 
 void CrashSteps::HoldLeadCart() {
-    engine::GameObject* lead = engine::GameObject::Find("Cart1");
+    engine::GameObject* lead = engine::GameObject::Find(SceneVocabulary::LeadCart);
     TrackCart* cart = lead ? lead->GetComponent<TrackCart>() : nullptr;
     Track* piece = cart ? cart->CurrentTrack() : nullptr;
     if (!piece) return;

@@ -1,5 +1,8 @@
 #include "level/LevelHazards.h"
 
+#include "level/LevelScene.h"
+#include "menu/SceneVocabulary.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -13,13 +16,11 @@ using engine::Vector3;
 
 namespace {
 
-Json V(const Vector3& v) { return Json::array({v.x, v.y, v.z}); }
-Json Q(const Quaternion& q) { return Json::array({q.x, q.y, q.z, q.w}); }
-Json Component(const char* type, Json fields = Json::object()) { return Json{{"type", type}, {"fields", std::move(fields)}}; }
-Json Visual(const Vector3& size, const engine::Color& c) {
-    return Json::array({Component("MeshFilter", Json{{"mesh", Json{{"box", V(size)}}}}),
-                        Component("MeshRenderer", Json{{"materials", Json::array({Json{{"color", Json::array({c.r, c.g, c.b, c.a})}}})}})});
-}
+namespace Names = SceneVocabulary;
+using SceneJson::Component;
+using SceneJson::Q;
+using SceneJson::V;
+using SceneJson::Visual;
 
 struct Failure {
     std::string message;
@@ -116,7 +117,7 @@ private:
     // Inactive: copies of it are spawned where something blows up.
     void EmitExplosion() {
         explosionId_ = NewId();
-        Objects().push_back(Json{{"id", explosionId_}, {"name", "Explosion"}, {"active", false},
+        Objects().push_back(Json{{"id", explosionId_}, {"name", Names::ExplosionTemplate}, {"active", false},
                                  {"components", Json::array({Component("ExplosionBurst"),
                                                              Component("AudioSource", Json{{"clip", "sounds/explosion.wav"},
                                                                                            {"playOnAwake", false}})})}});
@@ -128,16 +129,16 @@ private:
         const float cartHeight = 2.4f;
         ForEachObject(Objects(), [&](Json& o) {
             const std::string name = o.value("name", "");
-            if (name == "joint") o["components"].push_back(Component("TramJoint"));
-            if (name.rfind("Cart", 0) != 0 || !IsCart(o)) return;
-            if (name == "Cart1") o["components"].push_back(Component("CartCollisionCheck"));
+            if (name == Names::CouplingStub) o["components"].push_back(Component("TramJoint"));
+            if (!IsCart(o)) return;
+            if (name == Names::LeadCart) o["components"].push_back(Component("CartCollisionCheck"));
             for (Json& c : o["components"])
                 if (c["type"] == "CartTriggerCheck") c["fields"]["explostion"] = Json{{"ref", explosionId_}};
             // Clear of the rails below and shorter than the body, so a train
             // driving into a standing tram touches it with the body first.
             float length = CartLength(o) - 0.6f;
             if (!o.contains("children")) o["children"] = Json::array();
-            o["children"].push_back(Json{{"name", "cartTrigger"}, {"position", V({0, 2.0f, 0})},
+            o["children"].push_back(Json{{"name", Names::CartTrigger}, {"position", V({0, 2.0f, 0})},
                                          {"components", Json::array({Component("BoxCollider", Json{
                                              {"isTrigger", true}, {"size", V({2.4f, cartHeight, length})}})})}});
         });
@@ -177,9 +178,9 @@ private:
         const long tramId = NewId();
         Objects().push_back(AiTram(tramId, fmt::format("AiTram{}", index + 1), crossing.position + right * from, facing,
                                    speed, s.Bool("loop", false), colour));
-        Objects().push_back(TriggerVolume("aiTargetObject", {crossing.position + right * (to + (to >= from ? 5.6f : -5.6f)), facing},
+        Objects().push_back(TriggerVolume(Names::AiTramTarget, {crossing.position + right * (to + (to >= from ? 5.6f : -5.6f)), facing},
                                           {1, 6, 4}));
-        Objects().push_back(TriggerVolume("aiTriggerCheck", trigger, {8, 6, 1},
+        Objects().push_back(TriggerVolume(Names::Triggers::AiTram, trigger, {8, 6, 1},
                                           Json::array({Component("AiTriggerCheck", Json{{"aiToActivate", Json{{"ref", tramId}}}})})));
     }
 
@@ -193,7 +194,7 @@ private:
             // Half a metre ahead of the body: it meets the train before the body does.
             Component("BoxCollider", Json{{"isTrigger", true}, {"center", V({0.25f, 2.0f, 0})}, {"size", V({body.x + 0.5f, body.y, body.z})}}),
             Component("AiTramAnimation", Json{{"speed", speed}, {"loop", loop}, {"explostion", Json{{"ref", explosionId_}}}})});
-        Json aiCart{{"name", "AiCart"}, {"position", V({0, 2.0f, 0})},
+        Json aiCart{{"name", Names::AiTramBody}, {"position", V({0, 2.0f, 0})},
                     {"components", Json::array({Component("BoxCollider", Json{{"size", V(body)}})})}};
         Json shell{{"name", "AiBody"}, {"position", V({0, 1.75f, 0})}, {"components", Visual({body.x, 2.9f, body.z}, colour)}};
         Json windows{{"name", "AiWindows"}, {"position", V({0, 2.4f, 0})}, {"components", Visual({body.x - 0.6f, 0.9f, body.z + 0.06f}, {0.08f, 0.1f, 0.14f, 1})}};
@@ -217,7 +218,7 @@ std::string LevelHazards::Apply(const Json& description, Json& scene, const Plac
     } catch (const Failure& f) {
         return f.message;
     }
-    if (Json* camera = FindObject(scene, "MainCamera"))
+    if (Json* camera = FindObject(scene, Names::LevelCamera))
         for (auto& c : CameraComponents()) (*camera)["components"].push_back(c);
     return {};
 }
