@@ -3,9 +3,11 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "engine/transform.h"
 #include "engine/uisystem.h"
 #include "engine/prefs.h"
 #include "level/GameManager.h"
+#include "level/AiTramAnimation.h"
 #include "level/LevelRoute.h"
 #include "menu/PrefKeys.h"
 #include "menu/SceneNames.h"
@@ -58,6 +60,21 @@ bool Autopilot::InLevel(engine::World& world) {
     if (scene == SceneNames::Menu && !menu_.Step(world)) result_ = false;
     return false;
 }
+
+namespace {
+
+// An AI tram in sight that is still moving: a driver waits for it to pass.
+bool AiTramOnItsWay(engine::World& world) {
+    engine::GameObject* lead = world.Find("Cart1");
+    if (!lead) return false;
+    for (auto* ai : world.FindObjectsOfType<Halvorn::Track::AiTramAnimation>())
+        if (ai->speed > 0 &&
+            engine::Vec3::Distance(ai->transform()->position(), lead->transform()->position()) < Autopilot::kAiTramSight)
+            return true;
+    return false;
+}
+
+}  // namespace
 
 void Autopilot::BeginFrame(engine::World& world) {
     if (result_) return;
@@ -144,7 +161,9 @@ void Autopilot::Drive(engine::World& world) {
     }
     float middle = (slider->minValue + slider->maxValue) * 0.5f;
     const float cruiseValue = CruiseValue(world, *slider);
-    if (ui.IsVisible(Names::AccelHand)) {
+    if (AiTramOnItsWay(world)) {
+        if (slider->value() != slider->minValue) Act(world, Names::ThrottleSlider, slider->minValue);
+    } else if (ui.IsVisible(Names::AccelHand)) {
         if (slider->value() != middle) Act(world, Names::ThrottleSlider, middle);
     } else if (ui.IsVisible(Names::BrakeHand)) {
         if (slider->value() != slider->minValue) Act(world, Names::ThrottleSlider, slider->minValue);

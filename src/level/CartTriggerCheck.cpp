@@ -9,6 +9,8 @@
 #include "engine/transform.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "level/AiTriggerCheck.h"
+#include "level/CrashSteps.h"
 #include "level/GameManager.h"
 #include "level/UiController.h"
 #include "menu/PrefKeys.h"
@@ -164,7 +166,7 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         if (gm) {
             gm->isLevelFailed = true;
             gm->FailBecause("crash");
-            if (gm->mainCamera) SetEnabledByType(gm->mainCamera, "LookAtCam", true);
+            CrashSteps::WatchCrash();
         }
         if (explostion) {
             engine::GameObject* boom = world().Instantiate(*explostion, transform()->position(), transform()->rotation());
@@ -194,10 +196,8 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         if (SpeedControl* control = ThrottleControl()) control->canSwitch = true;
     if (name == Triggers::CannotSwitch)
         if (SpeedControl* control = ThrottleControl()) control->canSwitch = false;
-    if (name == Triggers::AiTram) {
-        // AI trams are not part of the game yet: nothing can be activated.
-        engine::Log::Warning("{}: no AI tram to activate in this level", name);
-    }
+    if (name == Triggers::AiTram)
+        if (auto* ai = entered->GetComponent<AiTriggerCheck>()) ai->ActivateAiTram();
     if (name == Triggers::CartPhysicChanger) {
         if (auto* changer = entered->GetComponent<CartPhysicChanger>()) {
             float value = static_cast<float>(changer->breakTorque);

@@ -162,7 +162,8 @@ void GameManager::LevelComplete() {
     outcome.timeLeft = TimeLeft();
     world().scenes().LoadScene(SceneNames::Menu);
     engine::Log::Info("levelcomplete");
-    engine::Trace::Note(world(), "level complete", OutcomeDetail());
+    engine::Trace::Note(world(), "level complete");
+    engine::Trace::Note(world(), "outcome", OutcomeDetail());
 }
 
 // The countdown is the one caller that ends a level through the controller itself.
@@ -172,6 +173,8 @@ void RunLevelFailedRoutine(std::string_view cause) {
     MainMenu::fromLevelComplete = false;
     MainMenu::fromLevelFailed = true;
     engine::Log::Info("+++failed");
+    engine::Log::Info("level failed: {}", cause);
+    if (engine::World* w = engine::World::Current()) engine::Trace::Note(*w, "level failed", cause);
     GameManager::gameIsActive = false;
     LevelOutcome& outcome = GameManager::outcome;
     outcome.state = LevelOutcome::State::Failed;
@@ -182,8 +185,7 @@ void RunLevelFailedRoutine(std::string_view cause) {
         gm->SetHudVisible(false);
         gm->SetTouchLook(false);
     }
-    engine::Log::Info("level failed: {}", outcome.reason);
-    if (engine::World* w = engine::World::Current()) engine::Trace::Note(*w, "level failed", OutcomeDetail());
+    if (engine::World* w = engine::World::Current()) engine::Trace::Note(*w, "outcome", OutcomeDetail());
     engine::World::Current()->scenes().LoadScene(SceneNames::Menu);
 }
 
@@ -196,7 +198,7 @@ void GameManager::DisplayBannerAd() { LevelHooks::ShowBanner(); }
 
 std::string OutcomeDetail() {
     const LevelOutcome& o = GameManager::outcome;
-    std::string detail = fmt::format("level {} time left {:.0f}", o.level, o.timeLeft);
+    std::string detail = fmt::format("{} level {} time left {:.0f}", LevelOutcome::StateName(o.state), o.level, o.timeLeft);
     if (o.failed()) detail += " reason " + o.reason;
     return detail;
 }

@@ -85,11 +85,12 @@ private:
 
 // The level-failed routine that the level controller, the cart trigger
 // handler, the AI tram and the coupling watcher each run on `_instance`'s objects.
-// `cause` names the failure in the log, the trace and the outcome, unless a
-// cause was reported earlier through FailBecause.
+// `cause` names the failure in the log and the trace, and in the outcome
+// unless a cause was reported earlier through FailBecause.
 void RunLevelFailedRoutine(std::string_view cause);
 
-// The level outcome in a few words for the trace: "level 1 time left 92", and the reason of a failure.
+// The level outcome in a few words for the trace: "failed level 1 time left 30
+// reason time up", "completed level 2 time left 91".
 std::string OutcomeDetail();
 
 }  // namespace Halvorn::Track

@@ -87,7 +87,8 @@ TEST_F(MenuFlow, TwoLevelsFromTheMenuThenATramBoughtAndDriven) {
     ASSERT_GE(earned, Price(1)) << "level data: the first levels must pay for the second tram";
     std::ifstream in(trace);
     std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(csv.find(",level complete,level 1 time left "), std::string::npos);
+    EXPECT_NE(csv.find(",level complete,"), std::string::npos);
+    EXPECT_NE(csv.find(",outcome,completed level 1 time left "), std::string::npos);
     EXPECT_NE(
         csv.find(",reward,level 1 coins " + std::to_string(Reward(1)) + " totalmoney " + std::to_string(Reward(1))),
         std::string::npos)
