@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 namespace engine {
 
@@ -165,6 +167,18 @@ Vector3 AbsScale(const Transform& t) {
 
 float MaxOf(float a, float b) { return a > b ? a : b; }
 
+struct WeldKey {
+    float x, y, z;
+    bool operator==(const WeldKey&) const = default;
+};
+struct WeldKeyHash {
+    std::size_t operator()(const WeldKey& k) const {
+        std::uint32_t b[3];
+        std::memcpy(b, &k, sizeof b);
+        return (std::size_t(b[0]) * 73856093u) ^ (std::size_t(b[1]) * 19349663u) ^ (std::size_t(b[2]) * 83492791u);
+    }
+};
+
 std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3& scale, bool hull,
                                                 std::unique_ptr<btStridingMeshInterface>& storage) {
     if (!mesh || mesh->triangles().size() < 3 || mesh->vertices().empty()) return std::make_unique<btEmptyShape>();
@@ -180,10 +194,20 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3&
     auto triangles = std::make_unique<btTriangleMesh>();
     const auto& t = mesh->triangles();
     const int n = static_cast<int>(v.size());
+    // Vertices at the same place become one, so that neighbouring triangles
+    // share edges. Bullet's own welding searches every vertex for each new
+    // one; a hash of the exact position does the same in linear time.
+    std::unordered_map<WeldKey, int, WeldKeyHash> welded;
+    auto index = [&](int k) {
+        Vector3 p = v[size_t(k)] * scale + Vector3(0.0f);  // + 0 makes -0 and 0 one key
+        auto [it, added] = welded.try_emplace(WeldKey{p.x, p.y, p.z}, 0);
+        if (added) it->second = triangles->findOrAddVertex(ToBt(p), false);
+        return it->second;
+    };
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
         if (t[i] < 0 || t[i + 1] < 0 || t[i + 2] < 0 || t[i] >= n || t[i + 1] >= n || t[i + 2] >= n) continue;
-        triangles->addTriangle(ToBt(v[size_t(t[i])] * scale), ToBt(v[size_t(t[i + 1])] * scale),
-                               ToBt(v[size_t(t[i + 2])] * scale), true);
+        int a = index(t[i]), b = index(t[i + 1]), c = index(t[i + 2]);
+        triangles->addTriangleIndices(a, b, c);
     }
     if (triangles->getNumTriangles() == 0) return std::make_unique<btEmptyShape>();
     auto shape = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true);

@@ -30,12 +30,19 @@ struct BadField {
 class Reader {
 public:
     Reader(const Json& j, std::string path) : j_(j), path_(std::move(path)) {}
+    // A Reader only refers to its JSON: a temporary would be gone at the end of the statement.
+    Reader(Json&&, std::string) = delete;
     const std::string& path() const { return path_; }
     const Json& json() const { return j_; }
     bool Has(const char* key) const { return j_.is_object() && j_.contains(key); }
     Reader At(const char* key) const {
         if (!Has(key)) Fail(Child(key), "is missing");
         return Reader(j_.at(key), Child(key));
+    }
+    // An optional section: absent, it reads as an empty object (all defaults).
+    Reader Section(const char* key) const {
+        static const Json empty = Json::object();
+        return Has(key) ? At(key) : Reader(empty, Child(key));
     }
     Reader Item(size_t i) const { return Reader(j_.at(i), path_ + "[" + std::to_string(i) + "]"); }
     size_t Size() const {
@@ -156,8 +163,8 @@ private:
 
     // The line: pieces chained end to start.
     void ReadLine() {
-        Reader drive = d_.Has("drive") ? d_.At("drive") : Reader(Json::object(), "drive");
-        Reader brakes = d_.Has("brakes") ? d_.At("brakes") : Reader(Json::object(), "brakes");
+        Reader drive = d_.Section("drive");
+        Reader brakes = d_.Section("brakes");
         if (d_.Has("drive")) drive.OnlyKeys({"targetSpeed", "maxForce"});
         if (d_.Has("brakes")) brakes.OnlyKeys({"maxForce"});
         double speed = drive.Number("targetSpeed", 8, 0, 50);
@@ -241,7 +248,7 @@ private:
     }
 
     void ReadTrain() {
-        Reader t = d_.Has("train") ? d_.At("train") : Reader(Json::object(), "train");
+        Reader t = d_.Section("train");
         if (d_.Has("train")) t.OnlyKeys({"carts", "length", "gap", "mass"});
         carts_ = t.Int("carts", 2, 1, 6);
         cartLength_ = t.Number("length", 10, 3, 30);
@@ -513,7 +520,7 @@ private:
         handStopId_ = NewId();
         switchHandId_ = NewId();
         long fillId = NewId(), handleId = NewId();
-        Reader slider = d_.Has("slider") ? d_.At("slider") : Reader(Json::object(), "slider");
+        Reader slider = d_.Section("slider");
         if (d_.Has("slider")) slider.OnlyKeys({"max"});
         double max = slider.Number("max", 100, 50, 1000);
 
@@ -547,7 +554,7 @@ private:
     }
 
     void EmitLevelObjects() {
-        Reader cd = d_.Has("countdown") ? d_.At("countdown") : Reader(Json::object(), "countdown");
+        Reader cd = d_.Section("countdown");
         if (d_.Has("countdown")) cd.OnlyKeys({"minutes", "seconds"});
         objects_.push_back(Json{{"name", "Timer"}, {"tag", "Timer"},
                                 {"components", Json::array({Component("Timer", Json{{"timerTxt", Ref(timerTextId_)},
@@ -573,7 +580,7 @@ private:
     }
 
     void EmitScenery() {
-        Reader s = d_.Has("scenery") ? d_.At("scenery") : Reader(Json::object(), "scenery");
+        Reader s = d_.Section("scenery");
         if (d_.Has("scenery")) s.OnlyKeys({"seed"});
         Json path = Json::array();
         for (double at = 0; at <= lineLength_; at += 10) path.push_back(V(FrameAt(at, "line").position));
