@@ -21,6 +21,10 @@ using engine::Vector3;
 
 namespace {
 
+// A line of this many pieces of the longest kind stays well inside what the
+// scene format and the scenery accept.
+constexpr size_t kMaxPieces = 100;
+
 // A description field that is wrong: carries the path to it.
 struct BadField {
     std::string path, message;
@@ -45,8 +49,9 @@ public:
         return Has(key) ? At(key) : Reader(empty, Child(key));
     }
     Reader Item(size_t i) const { return Reader(j_.at(i), path_ + "[" + std::to_string(i) + "]"); }
-    size_t Size() const {
+    size_t Size(size_t max = 256) const {
         if (!j_.is_array()) Fail(path_, "expected an array");
+        if (j_.size() > max) Fail(path_, "holds at most " + std::to_string(max) + " entries");
         return j_.size();
     }
     double Value(double min = -1e9, double max = 1e9) const {
@@ -70,11 +75,11 @@ public:
         if (!r.j_.is_string()) Fail(r.path_, "expected a string");
         return r.j_.get<std::string>();
     }
-    Vector3 Vec3(const char* key, Vector3 fallback) const {
+    Vector3 Vec3(const char* key, Vector3 fallback, double min = -1e6, double max = 1e6) const {
         if (!Has(key)) return fallback;
         Reader r = At(key);
         if (!r.j_.is_array() || r.j_.size() != 3) Fail(r.path_, "expected [x, y, z]");
-        return Vector3(r.Item(0).Value(), r.Item(1).Value(), r.Item(2).Value());
+        return Vector3(r.Item(0).Value(min, max), r.Item(1).Value(min, max), r.Item(2).Value(min, max));
     }
     engine::Color Colour(const char* key, engine::Color fallback) const {
         if (!Has(key)) return fallback;
@@ -177,7 +182,7 @@ private:
         else Reader::Fail("endOfLine", "expected FallOffTrack, ContinueStraight or EndStop");
 
         Reader line = d_.At("line");
-        if (line.Size() == 0) Reader::Fail("line", "needs at least one piece");
+        if (line.Size(kMaxPieces) == 0) Reader::Fail("line", "needs at least one piece");
         SimpleTransform at;
         double distance = 0;
         for (size_t i = 0; i < line.Size(); ++i) {
@@ -334,7 +339,7 @@ private:
             t.OnlyKeys({"name", "at", "size"});
             std::string name = t.String("name", "");
             if (name.empty()) Reader::Fail(t.path() + ".name", "is missing");
-            EmitTrigger(name, t.At("at").Value(), t.Vec3("size", {8, 6, 1}), t.path() + ".at");
+            EmitTrigger(name, t.At("at").Value(), t.Vec3("size", {8, 6, 1}, 0.1, 1000), t.path() + ".at");
         }
         if (d_.Has("park")) {
             Reader park = d_.At("park");
