@@ -406,7 +406,7 @@ std::optional<Json> ParseJsonText(const std::string& text, const std::string& na
     // The parser itself does not recurse, but everything that walks the
     // document afterwards does: bound the nesting while reading.
     auto depthLimit = [](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxJsonDepth) throw TooDeep{};
+        if (depth >= kMaxJsonDepth) throw TooDeep{};
         return true;
     };
     try {
