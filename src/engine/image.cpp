@@ -95,7 +95,11 @@ std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::strin
         SetError(error, "not a picture of a known kind (PNG, JPEG or BMP)");
         return std::nullopt;
     }
-    if (size->width == 0 || size->height == 0 || size->width > kMaxImageSide || size->height > kMaxImageSide ||
+    if (size->width == 0 || size->height == 0) {
+        SetError(error, "picture announces no pixels");
+        return std::nullopt;
+    }
+    if (size->width > kMaxImageSide || size->height > kMaxImageSide ||
         std::uint64_t(size->width) * size->height > kMaxImagePixels) {
         SetError(error, "picture of " + std::to_string(size->width) + "x" + std::to_string(size->height) +
                             " pixels is larger than allowed (" + std::to_string(kMaxImageSide) + " a side, " +
