@@ -14,8 +14,11 @@ void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
+enum class Kind { Png, Jpeg, Bmp };
+
 struct Size {
     std::uint32_t width = 0, height = 0;
+    Kind kind = Kind::Png;
 };
 
 std::uint32_t Big16(const std::uint8_t* p) { return std::uint32_t(p[0]) << 8 | p[1]; }
@@ -28,7 +31,7 @@ std::optional<Size> PngSize(std::span<const std::uint8_t> b) {
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (b.size() < 24 || std::memcmp(b.data(), signature, 8) != 0 || std::memcmp(b.data() + 12, "IHDR", 4) != 0)
         return std::nullopt;
-    return Size{Big32(&b[16]), Big32(&b[20])};
+    return Size{Big32(&b[16]), Big32(&b[20]), Kind::Png};
 }
 
 // JPEG: the first start-of-frame marker holds the size.
@@ -50,7 +53,7 @@ std::optional<Size> JpegSize(std::span<const std::uint8_t> b) {
         bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (i + 9 > b.size()) return std::nullopt;
-            return Size{Big16(&b[i + 7]), Big16(&b[i + 5])};
+            return Size{Big16(&b[i + 7]), Big16(&b[i + 5]), Kind::Jpeg};
         }
         if (marker == 0xDA || marker == 0xD9 || length < 2) return std::nullopt;  // data before any frame
         i += 2 + length;
@@ -62,11 +65,11 @@ std::optional<Size> JpegSize(std::span<const std::uint8_t> b) {
 std::optional<Size> BmpSize(std::span<const std::uint8_t> b) {
     if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return std::nullopt;
     std::uint32_t headerSize = Little32(&b[14]);
-    if (headerSize == 12) return Size{Little16(&b[18]), Little16(&b[20])};
+    if (headerSize == 12) return Size{Little16(&b[18]), Little16(&b[20]), Kind::Bmp};
     auto width = static_cast<std::int32_t>(Little32(&b[18]));
     auto height = static_cast<std::int32_t>(Little32(&b[22]));
     auto magnitude = [](std::int32_t v) { return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v); };
-    return Size{magnitude(width), magnitude(height)};
+    return Size{magnitude(width), magnitude(height), Kind::Bmp};
 }
 
 // The size a picture announces, read before anything is decoded; nullopt for
@@ -111,7 +114,12 @@ std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::strin
         SetError(error, std::string("cannot read image data: ") + SDL_GetError());
         return std::nullopt;
     }
-    SDL_Surface* loaded = IMG_Load_RW(rw, /*freesrc=*/1);
+    // The decoder of the kind the header names, never SDL_image's guess:
+    // bytes that only look like another format go nowhere else.
+    SDL_Surface* loaded = size->kind == Kind::Png    ? IMG_LoadPNG_RW(rw)
+                          : size->kind == Kind::Jpeg ? IMG_LoadJPG_RW(rw)
+                                                     : IMG_LoadBMP_RW(rw);
+    SDL_RWclose(rw);
     if (!loaded) {
         SetError(error, std::string("not a readable image: ") + IMG_GetError());
         return std::nullopt;

@@ -96,8 +96,14 @@ TEST_F(ImageTest, DecodesOtherFormatsToOpaqueRgba) {
 TEST_F(ImageTest, RejectsBytesThatAreNotAPicture) {
     const std::string text = "<html>not found</html>";
     const std::vector<std::uint8_t> truncatedPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0};
+    // A broken JPEG frame with "<svg" further on: SDL_image's own guess took
+    // it for a vector picture, whose parser leaked on every call.
+    std::vector<std::uint8_t> jpegWithSvg = {0xFF, 0xD8, 0xFF, 0xCF, 0xFF, 0x55};
+    jpegWithSvg.insert(jpegWithSvg.end(), 27, 0x08);
+    for (char c : std::string("<svg")) jpegWithSvg.push_back(static_cast<std::uint8_t>(c));
+    jpegWithSvg.insert(jpegWithSvg.end(), 38, 0x08);
     const std::vector<std::vector<std::uint8_t>> cases = {
-        {}, std::vector<std::uint8_t>(text.begin(), text.end()), truncatedPng};
+        {}, std::vector<std::uint8_t>(text.begin(), text.end()), truncatedPng, jpegWithSvg};
     for (const auto& bytes : cases) {
         SCOPED_TRACE(bytes.size());
         std::string error;
