@@ -8,6 +8,7 @@
 #include "engine/world.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -55,7 +56,7 @@ class HostileFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("tramline-hostile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("tramline-hostile-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "scenes");
         world.scenes().SetAssetRoot(dir.string());

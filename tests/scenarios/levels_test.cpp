@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -37,8 +38,10 @@ std::vector<int> LevelsThatExist() {
 class Scenario : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process id keeps runs of other checkouts on the same machine out of this folder.
         dir = std::filesystem::temp_directory_path() /
-              ("tramline-scenario-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tramline-scenario-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
