@@ -94,6 +94,8 @@ TEST_F(HostileFiles, AreRefusedWholeWithOneMessage) {
         {R"({"objects": [{"name": "A", "components": [{"type": "TestPrefabHolder", "fields": {"prefab": "scenes/../../x.json"}}]}]})",
          "must not leave the assets folder"},
         {R"({"objects": [{"name": "A", "id": 18446744073709551615}]})", "field 'id': expected an integer"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "ConfigurableJoint", "fields": {"linearLimit": {"limit": 1e39}}}]}]})",
+         "component 'ConfigurableJoint': field 'linearLimit': number out of range"},
     };
     Write("Good", R"({"objects": [{"name": "Keeper"}]})");
     ASSERT_TRUE(world.scenes().LoadSceneNow("Good"));
