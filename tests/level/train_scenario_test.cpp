@@ -11,6 +11,8 @@
 #include "track/Track.h"
 #include "track/TrackCart.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -145,7 +147,7 @@ protected:
 
 TEST_P(TrainScenario, Plays) {
     const Scenario& s = GetParam();
-    const std::string path = (std::filesystem::temp_directory_path() / ("tramline_" + std::string(s.name) + ".csv")).string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("tramline_" + std::to_string(::getpid()) + "_" + s.name + ".csv")).string();
     const float skew = Play(s, path);
     const auto rows = ReadTrace(path);
     std::map<std::string, std::vector<const TraceRow*>> byCart;
@@ -229,7 +231,7 @@ TEST_F(LevelFixture, ACouplingPulledAboveItsBreakForceBreaksAndIsReported) {
                                      "Coupling.json", &error);
     ASSERT_TRUE(scene) << error;
     world.scenes().RegisterSource("Coupling", [d = *scene](std::string*) { return d; });
-    const std::string path = (std::filesystem::temp_directory_path() / "tramline_coupling_break.csv").string();
+    const std::string path = (std::filesystem::temp_directory_path() / ("tramline_" + std::to_string(::getpid()) + "_coupling_break.csv")).string();
     ASSERT_TRUE(world.AddService<engine::Trace>().Open(path, &error)) << error;
     ASSERT_TRUE(world.scenes().LoadSceneNow("Coupling"));
     Run(0.5);
