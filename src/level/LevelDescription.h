@@ -66,9 +66,12 @@ struct StationDescription {
     int boarding = 3;
 };
 
+// One garage tram as this level shows it; unset fields come from TramCatalog.
 struct TramDescription {
     std::string name;
-    engine::Color color;
+    engine::Color color, trim;
+    int shape = 0;  // TramShape
+    double couplingStrength = 1.0e7;
 };
 
 struct LevelDescription {
