@@ -240,7 +240,7 @@ void ParseTriggers(const Reader& d, LevelDescription& out) {
 void ParseStation(const Reader& d, LevelDescription& out) {
     if (!d.Has("station")) return;
     Reader s = d.At("station");
-    s.OnlyKeys({"piece", "side", "platform", "wait", "alighting", "boarding"});
+    s.OnlyKeys({"piece", "side", "platform", "wait", "alighting", "boarding", "sign"});
     StationDescription station;
     station.path = s.path();
     station.piece = s.String("piece", "");
@@ -253,6 +253,8 @@ void ParseStation(const Reader& d, LevelDescription& out) {
     station.wait = s.Number("wait", 7, 0, 120);
     station.alighting = s.Int("alighting", 2, 0, 20);
     station.boarding = s.Int("boarding", 3, 0, 20);
+    station.sign = s.String("sign", "Station");
+    if (station.sign.size() > 24) Reader::Fail(s.Child("sign"), "at most 24 letters fit on the sign");
     out.station = std::move(station);
 }
 

@@ -64,6 +64,7 @@ struct StationDescription {
     double wait = 7;
     int alighting = 2;
     int boarding = 3;
+    std::string sign = "Station";  // the name on the platform's sign
 };
 
 // One garage tram as this level shows it; unset fields come from TramCatalog.

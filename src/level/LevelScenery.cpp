@@ -1,10 +1,42 @@
 #include "level/LevelScenery.h"
 
+#include "level/TrackSideArt.h"
+
 #include "engine/proceduralart.h"
 #include "engine/serialize.h"
 #include "engine/transform.h"
 
 namespace Halvorn::Track {
+
+void LevelScenery::AddStationFurniture(size_t i, float yaw, float length) {
+    engine::World& w = world();
+    const engine::Quaternion r = engine::Quat::Euler(0, yaw, 0);
+    const engine::Vector3 p = platformPositions[i];
+    TrackSideArt::CreateShelter(w, transform(), p + r * engine::Vector3(0, 0, length * 0.15f), yaw, 3.0f);
+    // The sign stands by the edge, its face to the track.
+    TrackSideArt::CreateNameSign(w, transform(), p + r * engine::Vector3(0.2f, 0, -length * 0.3f), yaw + 90, platformNames[i]);
+}
+
+void LevelScenery::AddLineFurniture() {
+    engine::World& w = world();
+    for (size_t l = 0; l < lineStarts.size(); ++l) {
+        const size_t begin = static_cast<size_t>(lineStarts[l]);
+        const size_t end = l + 1 < lineStarts.size() ? static_cast<size_t>(lineStarts[l + 1]) : linePoints.size();
+        if (begin >= end || end > linePoints.size()) continue;
+        const TrackSideArt::Polyline line(linePoints.begin() + static_cast<long>(begin), linePoints.begin() + static_cast<long>(end));
+        if (line.size() < 2) continue;
+        auto add = [&](const char* name, engine::MeshPtr mesh, const engine::Color& colour) {
+            engine::GameObject* g = w.CreateGameObject(name, transform());
+            g->AddComponent<engine::MeshFilter>()->mesh = std::move(mesh);
+            g->AddComponent<engine::MeshRenderer>()->SetMaterial(engine::MakeMaterial(colour));
+        };
+        add("Ballast", TrackSideArt::MakeBallast(line), {0.47f, 0.44f, 0.40f, 1});
+        add("Wire", TrackSideArt::MakeWire(line), {0.08f, 0.08f, 0.09f, 1});
+        add("Masts", TrackSideArt::MakeMasts(line, mastSide), {0.38f, 0.40f, 0.42f, 1});
+    }
+    for (size_t i = 0; i < bufferStops.size(); ++i)
+        TrackSideArt::CreateBufferStop(w, transform(), bufferStops[i], i < bufferStopYaws.size() ? bufferStopYaws[i] : 0.0f);
+}
 
 void LevelScenery::Awake() {
     engine::World& w = world();
@@ -16,9 +48,11 @@ void LevelScenery::Awake() {
     for (size_t i = 0; i < platformPositions.size(); ++i) {
         float yaw = i < platformYaws.size() ? platformYaws[i] : 0.0f;
         float length = i < platformLengths.size() ? platformLengths[i] : 20.0f;
-        engine::CreatePlatform(w, platformPositions[i], engine::Quat::Euler(0, yaw, 0), length)
-            ->transform()->SetParent(transform());
+        engine::GameObject* platform = engine::CreatePlatform(w, platformPositions[i], engine::Quat::Euler(0, yaw, 0), length);
+        platform->transform()->SetParent(transform());
+        if (i < platformNames.size() && !platformNames[i].empty()) AddStationFurniture(i, yaw, length);
     }
+    AddLineFurniture();
     if (path.size() >= 2)
         engine::CreateScenery(w, path, static_cast<std::uint64_t>(seed))->transform()->SetParent(transform());
 }
@@ -30,7 +64,13 @@ const auto registration = engine::RegisterComponent<LevelScenery>("LevelScenery"
                               .Field("groundSize", &LevelScenery::groundSize)
                               .Field("platformPositions", &LevelScenery::platformPositions)
                               .Field("platformYaws", &LevelScenery::platformYaws)
-                              .Field("platformLengths", &LevelScenery::platformLengths);
+                              .Field("platformLengths", &LevelScenery::platformLengths)
+                              .Field("platformNames", &LevelScenery::platformNames)
+                              .Field("linePoints", &LevelScenery::linePoints)
+                              .Field("lineStarts", &LevelScenery::lineStarts)
+                              .Field("mastSide", &LevelScenery::mastSide)
+                              .Field("bufferStops", &LevelScenery::bufferStops)
+                              .Field("bufferStopYaws", &LevelScenery::bufferStopYaws);
 }
 
 }  // namespace Halvorn::Track

@@ -1,9 +1,12 @@
 #pragma once
 // Builds a level's generated scenery when the scene opens: the ground, the
-// station platform, and buildings and trees along the line.
+// platforms with their shelters and name signs, the ballast, masts and wire
+// of every line, buffer stops at its open ends, and buildings and trees
+// along the line.
 
 #include "engine/object.h"
 
+#include <string>
 #include <vector>
 
 namespace Halvorn::Track {
@@ -16,8 +19,19 @@ public:
     std::vector<engine::Vector3> platformPositions;  // middle of each platform's top
     std::vector<float> platformYaws;                 // degrees
     std::vector<float> platformLengths;
+    std::vector<std::string> platformNames;  // non-empty: a shelter and a name sign
+    // Every line's centre, its points a few metres apart, one line after the other.
+    std::vector<engine::Vector3> linePoints;
+    std::vector<int> lineStarts;  // index of each line's first point
+    float mastSide = -1;          // masts stand left (-1) or right (+1) of travel
+    std::vector<engine::Vector3> bufferStops;
+    std::vector<float> bufferStopYaws;
 
     void Awake() override;
+
+private:
+    void AddStationFurniture(size_t platform, float yaw, float length);
+    void AddLineFurniture();
 };
 
 }  // namespace Halvorn::Track

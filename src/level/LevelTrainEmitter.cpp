@@ -11,6 +11,8 @@ using namespace SceneJson;
 
 namespace {
 
+Json V2(float x, float y) { return Json::array({x, y}); }
+
 int Alighting(const LevelScene& s) { return s.d.station ? s.d.station->alighting : 0; }
 
 // A coupling pulls and pushes between two pivots, one on each cart, a tenth
@@ -108,6 +110,14 @@ void AddTrailerLooks(LevelScene& s, Json& children, Json& components) {
     components.push_back(Component("TrailerSelection", Json{{"looks", refs}}));
 }
 
+// A soft dark patch on the ties under a car, riding with it.
+Json BlobShadow(const LevelScene& s) {
+    const Json material{{"color", C({0, 0, 0, 0.38f})}, {"transparent", true}, {"renderQueue", 3000}};
+    return Json{{"name", "Shadow"}, {"position", V({0, 0.075f, 0})},
+                {"components", Json::array({Component("MeshFilter", Json{{"mesh", Json{{"plane", V2(3.0f, static_cast<float>(s.d.cartLength) + 0.3f)}}}}),
+                                            Component("MeshRenderer", Json{{"materials", Json::array({material})}})})}};
+}
+
 void AddLeadCartChildren(LevelScene& s, Json& children) {
     const float len = static_cast<float>(s.d.cartLength);
     const float side = s.StationSide();
@@ -161,17 +171,18 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
     // Camera anchors ride with the tram: behind it for driving, beside it at the platform.
     const float trainBack = len / 2 + (s.d.carts - 1) * static_cast<float>(s.d.cartLength + s.d.cartGap);
     children.push_back(Json{{"name", SceneVocabulary::Tags::MainCameraPos}, {"tag", SceneVocabulary::Tags::MainCameraPos},
-                            {"position", V({0, 7.5f, -trainBack - 11})}, {"euler", V({15, 0, 0})}});
+                            {"position", V({0, 6.0f, -trainBack - 12})}, {"euler", V({10, 0, 0})}});
     // From the platform, a little behind the doors, looking across at them.
-    Vector3 platformView(side * 9.0f, 2.6f, -len * 0.25f);
-    const float platformYaw = side > 0 ? 285.0f : 75.0f;
+    // Far enough back that the tram, its doors and the platform fit the frame.
+    Vector3 platformView(side * 15.0f, 3.4f, -len * 0.45f);
+    const float platformYaw = side > 0 ? 282.0f : 78.0f;
     children.push_back(Json{{"name", SceneVocabulary::Tags::ParkCameraPos}, {"tag", SceneVocabulary::Tags::ParkCameraPos}, {"position", V(platformView)},
-                            {"euler", V({8, platformYaw, 0})}});
+                            {"euler", V({6, platformYaw, 0})}});
     children.push_back(Json{{"name", SceneVocabulary::Tags::DriverCam}, {"tag", SceneVocabulary::Tags::DriverCam}, {"position", V({0.4f, 2.6f, len / 2 - 0.8f})},
                             {"components", Json::array({Json{{"type", "Camera"}, {"enabled", false}, {"fields", Json{{"fieldOfView", 70}}}}})}});
     // The level camera starts on the platform view and flies to the driving view.
     children.push_back(Json{{"name", SceneVocabulary::Tags::MainCamera}, {"tag", SceneVocabulary::Tags::MainCamera}, {"position", V(platformView)},
-                            {"euler", V({8, platformYaw, 0})},
+                            {"euler", V({6, platformYaw, 0})},
                             {"components", Json::array({Component("Camera", Json{{"fieldOfView", 60}, {"farClipPlane", 800}})})}});
 }
 
@@ -206,6 +217,7 @@ void EmitTrain(LevelScene& s) {
         Json children = Json::array();
         if (c == 0) AddLeadCartChildren(s, children);
         else AddTrailerLooks(s, children, components);
+        children.push_back(BlobShadow(s));
         s.objects.push_back(Json{{"id", id}, {"name", "Cart" + std::to_string(c + 1)}, {"position", V(f.position)},
                                 {"rotation", Q(f.rotation)}, {"components", components}, {"children", children}});
         if (c > 0) EmitCoupling(s, c, f);

@@ -18,16 +18,7 @@ constexpr engine::Color glass{0.10f, 0.14f, 0.19f, 1}, roofGrey{0.46f, 0.47f, 0.
     roofDark{0.26f, 0.22f, 0.20f, 1}, lamp{1.0f, 0.96f, 0.78f, 1}, tail{0.85f, 0.08f, 0.06f, 1},
     iron{0.15f, 0.15f, 0.16f, 1}, steel{0.62f, 0.63f, 0.66f, 1};
 
-// A bar of square section `thickness` from a to b.
-void AddBar(MeshBuilder& m, const Vector3& a, const Vector3& b, float thickness) {
-    const Vector3 d = b - a;
-    const float length = engine::Vec3::Magnitude(d);
-    if (length < 1e-4f) return;
-    const Vector3 dir = d / length;
-    const Vector3 up = std::abs(dir.y) > 0.9f ? engine::Vec3::right : engine::Vec3::up;
-    m.Append(*engine::MakeBoxMesh({thickness, thickness, length}),
-             engine::TRS((a + b) * 0.5f, engine::Quat::LookRotation(dir, up), engine::Vec3::one));
-}
+void AddBar(MeshBuilder& m, const Vector3& a, const Vector3& b, float thickness) { m.AddBeam(a, b, thickness); }
 
 // A closed disc (both faces and the rim) about the x axis, centred on `c`.
 void AddDisc(MeshBuilder& m, const Vector3& c, float radius, float width, int segments) {
@@ -117,7 +108,19 @@ std::vector<std::pair<std::string, engine::MeshPtr>> TramLook::BuildParts() cons
     const float hw = width / 2, hh = height / 2, hl = length / 2;
     // The roof carries the collector up to the overhead wire, 5.6 m above the rails.
     const float wire = 5.6f - bodyHeight;
-    const std::vector<float> doors{length * 0.2f + 0.2f, -length * 0.2f - 0.2f};
+    // Door centres as the train emitter hangs them: a fifth of the car's length from its middle.
+    const float doorAt = (length + 0.4f) * 0.2f;
+    const std::vector<float> doors{doorAt, -doorAt};
+    // A driving car's doors slide open over dark openings; a trailer's stay shut.
+    for (float d : doors) {
+        if (cab) {
+            AddSidePanel(p["Glass"], hw, -1.35f, 0.95f, d - 0.65f, d + 0.65f, 0.01f);
+            continue;
+        }
+        AddSidePanel(p["Doors"], hw, -1.35f, 0.95f, d - 0.65f, d + 0.65f, 0.05f);
+        AddSidePanel(p["Glass"], hw, -0.25f, 0.75f, d - 0.5f, d - 0.05f, 0.07f);
+        AddSidePanel(p["Glass"], hw, -0.25f, 0.75f, d + 0.05f, d + 0.5f, 0.07f);
+    }
     const auto s = static_cast<TramShape>(shape);
 
     if (s == TramShape::LowFloor) {
@@ -201,6 +204,7 @@ void TramLook::Awake() {
     const std::map<std::string, engine::Color> colours{
         {"Shell", body},   {"Trim", trim},  {"Glass", glass}, {"Lights", lamp},
         {"Tail", tail},    {"Bogies", iron}, {"Pantograph", iron},
+        {"Doors", static_cast<TramShape>(shape) == TramShape::LowFloor ? trim : engine::Color{body.r * 0.6f, body.g * 0.6f, body.b * 0.6f, 1}},
         {"Roof", static_cast<TramShape>(shape) == TramShape::Heritage ? roofDark : roofGrey}};
     for (auto& [name, mesh] : BuildParts()) {
         engine::GameObject* g = w.CreateGameObject(name, transform());
