@@ -138,12 +138,20 @@ void EmitScenery(LevelScene& s) {
     Json points = Json::array(), starts = Json::array(), stops = Json::array(), stopYaws = Json::array();
     AddLinePoints(s, points, starts);
     AddBufferStops(s, stops, stopYaws);
+    // The platform view at the start and at the station stop.
+    Json clear = Json::array();
+    auto viewFrom = [&](const LevelGeometry::Frame& f) { clear.push_back(V(f.position + f.rotation * s.PlatformView())); };
+    viewFrom(first);
+    if (s.d.station) {
+        const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece())];
+        viewFrom(s.g.FrameAt(piece.line, std::min(s.g.LineLength(piece.line), piece.startDistance + s.StationStopDistance()), "station"));
+    }
     s.objects.push_back(Json{{"name", "Scenery"},
                              {"components", Json::array({Component("LevelScenery", Json{
                                  {"path", path}, {"seed", s.d.seed},
                                  {"platformPositions", positions}, {"platformYaws", yaws}, {"platformLengths", lengths},
                                  {"platformNames", names}, {"linePoints", points}, {"lineStarts", starts},
-                                 {"mastSide", -s.StationSide()}, {"bufferStops", stops}, {"bufferStopYaws", stopYaws}})})}});
+                                 {"mastSide", -s.StationSide()}, {"bufferStops", stops}, {"bufferStopYaws", stopYaws}, {"keepClear", clear}})})}});
 }
 
 }  // namespace Halvorn::Track::LevelEmitters

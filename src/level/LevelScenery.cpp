@@ -12,9 +12,22 @@ void LevelScenery::AddStationFurniture(size_t i, float yaw, float length) {
     engine::World& w = world();
     const engine::Quaternion r = engine::Quat::Euler(0, yaw, 0);
     const engine::Vector3 p = platformPositions[i];
-    TrackSideArt::CreateShelter(w, transform(), p + r * engine::Vector3(0, 0, length * 0.15f), yaw, 3.0f);
+    TrackSideArt::CreateShelter(w, transform(), p + r * engine::Vector3(0, 0, -length * 0.3f), yaw, 3.0f);
     // The sign stands by the edge, its face to the track.
-    TrackSideArt::CreateNameSign(w, transform(), p + r * engine::Vector3(0.2f, 0, -length * 0.3f), yaw + 90, platformNames[i]);
+    TrackSideArt::CreateNameSign(w, transform(), p + r * engine::Vector3(0.2f, 0, length * 0.3f), yaw + 90, platformNames[i]);
+}
+
+void LevelScenery::ClearCameraSpots(engine::Transform& scenery) {
+    std::vector<engine::GameObject*> doomed;
+    for (engine::Transform* child : scenery.children()) {
+        const engine::Vector3 p = child->position();
+        for (const engine::Vector3& spot : keepClear)
+            if (engine::Vec3::Distance({p.x, 0, p.z}, {spot.x, 0, spot.z}) < keepClearRadius) {
+                doomed.push_back(child->gameObject());
+                break;
+            }
+    }
+    for (engine::GameObject* g : doomed) world().DestroyImmediate(g);
 }
 
 void LevelScenery::AddLineFurniture() {
@@ -53,8 +66,11 @@ void LevelScenery::Awake() {
         if (i < platformNames.size() && !platformNames[i].empty()) AddStationFurniture(i, yaw, length);
     }
     AddLineFurniture();
-    if (path.size() >= 2)
-        engine::CreateScenery(w, path, static_cast<std::uint64_t>(seed))->transform()->SetParent(transform());
+    if (path.size() >= 2) {
+        engine::GameObject* scenery = engine::CreateScenery(w, path, static_cast<std::uint64_t>(seed));
+        scenery->transform()->SetParent(transform());
+        ClearCameraSpots(*scenery->transform());
+    }
 }
 
 namespace {
@@ -70,7 +86,9 @@ const auto registration = engine::RegisterComponent<LevelScenery>("LevelScenery"
                               .Field("lineStarts", &LevelScenery::lineStarts)
                               .Field("mastSide", &LevelScenery::mastSide)
                               .Field("bufferStops", &LevelScenery::bufferStops)
-                              .Field("bufferStopYaws", &LevelScenery::bufferStopYaws);
+                              .Field("bufferStopYaws", &LevelScenery::bufferStopYaws)
+                              .Field("keepClear", &LevelScenery::keepClear)
+                              .Field("keepClearRadius", &LevelScenery::keepClearRadius);
 }
 
 }  // namespace Halvorn::Track

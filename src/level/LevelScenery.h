@@ -26,12 +26,16 @@ public:
     float mastSide = -1;          // masts stand left (-1) or right (+1) of travel
     std::vector<engine::Vector3> bufferStops;
     std::vector<float> bufferStopYaws;
+    // Camera spots: no building or tree is left standing this close to them.
+    std::vector<engine::Vector3> keepClear;
+    float keepClearRadius = 7.0f;
 
     void Awake() override;
 
 private:
     void AddStationFurniture(size_t platform, float yaw, float length);
     void AddLineFurniture();
+    void ClearCameraSpots(engine::Transform& scenery);
 };
 
 }  // namespace Halvorn::Track

@@ -173,8 +173,7 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
     children.push_back(Json{{"name", SceneVocabulary::Tags::MainCameraPos}, {"tag", SceneVocabulary::Tags::MainCameraPos},
                             {"position", V({0, 6.0f, -trainBack - 12})}, {"euler", V({10, 0, 0})}});
     // From the platform, a little behind the doors, looking across at them.
-    // Far enough back that the tram, its doors and the platform fit the frame.
-    Vector3 platformView(side * 15.0f, 3.4f, -len * 0.45f);
+    const Vector3 platformView = s.PlatformView();
     const float platformYaw = side > 0 ? 282.0f : 78.0f;
     children.push_back(Json{{"name", SceneVocabulary::Tags::ParkCameraPos}, {"tag", SceneVocabulary::Tags::ParkCameraPos}, {"position", V(platformView)},
                             {"euler", V({6, platformYaw, 0})}});

@@ -137,7 +137,7 @@ float LetteringWidth(const std::string& text, float height) {
     return static_cast<float>(text.size()) * height * 6.0f / 7.0f - height / 7.0f;
 }
 
-engine::MeshPtr MakeLettering(const std::string& text, float height) {
+engine::MeshPtr MakeLettering(const std::string& text, float height, bool facingBack) {
     MeshBuilder m;
     const float cell = height / 7.0f, width = LetteringWidth(text, height);
     for (size_t k = 0; k < text.size(); ++k) {
@@ -148,7 +148,9 @@ engine::MeshPtr MakeLettering(const std::string& text, float height) {
             for (int col = 0; col < 5; ++col) {
                 if (g->rows[static_cast<size_t>(row)][col] != '#') continue;
                 const float x = x0 + static_cast<float>(col) * cell, y = height / 2 - static_cast<float>(row + 1) * cell;
-                m.AddQuad({x, y, 0}, {x + cell, y, 0}, {x + cell, y + cell, 0}, {x, y + cell, 0}, {0, 0, -1});
+                const float f = facingBack ? -1.0f : 1.0f;
+                m.AddQuad({f * x, y, 0}, {f * (x + cell), y, 0}, {f * (x + cell), y + cell, 0}, {f * x, y + cell, 0},
+                          {0, 0, -f});
             }
     }
     return m.Build("Lettering");
@@ -199,6 +201,8 @@ void CreateNameSign(engine::World& world, engine::Transform* parent, const Vecto
     Shape(world, g->transform(), "SignBoard", board.Build("SignBoard"), signBlue);
     engine::GameObject* text = Shape(world, g->transform(), "SignText", MakeLettering(name, letters), signWhite);
     text->transform()->SetLocalPosition({0, 2.6f, -0.035f});
+    engine::GameObject* back = Shape(world, g->transform(), "SignTextBack", MakeLettering(name, letters, true), signWhite);
+    back->transform()->SetLocalPosition({0, 2.6f, 0.035f});
 }
 
 }  // namespace Halvorn::Track::TrackSideArt

@@ -26,8 +26,9 @@ engine::MeshPtr MakeWire(const Polyline& line);
 // their arms reaching over the line.
 engine::MeshPtr MakeMasts(const Polyline& line, float side, float spacing = 30.0f);
 // Block letters of `text` (A-Z, 0-9, space; others as a space) in the local
-// x-y plane, `height` tall, centred on the origin, facing -z.
-engine::MeshPtr MakeLettering(const std::string& text, float height);
+// x-y plane, `height` tall, centred on the origin, facing -z (or, mirrored so
+// that it reads from behind, +z).
+engine::MeshPtr MakeLettering(const std::string& text, float height, bool facingBack = false);
 // Width of `text` in block letters of that height.
 float LetteringWidth(const std::string& text, float height);
 
