@@ -168,10 +168,12 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
         }
         children.push_back(group);
     }
-    // Camera anchors ride with the tram: behind it for driving, beside it at the platform.
+    // Camera anchors ride with the tram: behind it for driving (under the
+    // wire, which would cut the view across if the camera rode at its height,
+    // and looking down little, which keeps buildings upright), beside it at the platform.
     const float trainBack = len / 2 + (s.d.carts - 1) * static_cast<float>(s.d.cartLength + s.d.cartGap);
     children.push_back(Json{{"name", SceneVocabulary::Tags::MainCameraPos}, {"tag", SceneVocabulary::Tags::MainCameraPos},
-                            {"position", V({0, 6.0f, -trainBack - 12})}, {"euler", V({10, 0, 0})}});
+                            {"position", V({0, 4.7f, -trainBack - 12})}, {"euler", V({6, 0, 0})}});
     // From the platform, a little behind the doors, looking across at them.
     const Vector3 platformView = s.PlatformView();
     const float platformYaw = side > 0 ? 282.0f : 78.0f;
