@@ -78,6 +78,43 @@ void AddHudControls(LevelScene& s, HudIds& ids, Json& children) {
                              "A turn is coming: take it slowly"));
 }
 
+// Metres along the route from the main line's start to `at` on `line`: the
+// line's own distance plus the length of every line it branches off.
+double RouteDistance(const LevelScene& s, int line, double at) {
+    std::vector<int> parent(s.d.lines.size(), -1);
+    for (size_t l = 0; l < s.d.lines.size(); ++l)
+        if (const auto& junction = s.d.lines[l].pieces.back().junction)
+            for (const std::string& branch : junction->positions)
+                if (int b = s.d.LineIndex(branch); b >= 0) parent[static_cast<size_t>(b)] = static_cast<int>(l);
+    double total = at;
+    for (int x = parent[static_cast<size_t>(line)], guard = 0; x >= 0 && guard < 8; x = parent[static_cast<size_t>(x)], ++guard)
+        total += s.g.LineLength(x);
+    return total;
+}
+
+// The speed and next-stop readouts under the pause button, and what they count against.
+void AddReadouts(LevelScene& s, Json& children, Json& components) {
+    const long speedId = s.NewId(), stopId = s.NewId();
+    Json readoutText = Component("Text", Json{{"text", ""}, {"fontSize", 28}, {"alignment", 3}});
+    Json stopLabel = Component("Text", Json{{"text", ""}, {"fontSize", 24}, {"alignment", 3}});
+    children.push_back(Rect(s, "SpeedText", {0, 1}, {260, 40}, {150, -105}, Json::array({readoutText}), speedId));
+    children.push_back(Rect(s, "StopText", {0, 1}, {260, 36}, {150, -145}, Json::array({stopLabel}), stopId));
+    const double half = s.d.cartLength / 2, startFront = s.CartDistance(0) + half;
+    Json stops = Json::array(), names = Json::array();
+    if (s.d.station) {
+        const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece())];
+        stops.push_back(RouteDistance(s, piece.line, piece.startDistance + s.StationStopDistance() + half) - startFront);
+        names.push_back(s.d.station->sign);
+    }
+    if (s.d.park) {
+        stops.push_back(RouteDistance(s, s.d.park->line, s.d.park->at) - startFront);
+        names.push_back("End");
+    }
+    components.push_back(Component("HudReadout", Json{{"cart", LevelScene::Ref(s.cartIds.front())},
+                                                      {"speedText", LevelScene::Ref(speedId)}, {"stopText", LevelScene::Ref(stopId)},
+                                                      {"stops", stops}, {"stopNames", names}}));
+}
+
 }  // namespace
 
 void EmitHud(LevelScene& s) {
@@ -114,11 +151,11 @@ void EmitHud(LevelScene& s) {
     AddHudControls(s, ids, children);
     Json controller{{"aiPopUp", LevelScene::Ref(ids.aiPopUp)}, {"turningPopUp", LevelScene::Ref(ids.turningPopUp)},
                     {"takeLeftObj", LevelScene::Ref(ids.turnLeft)}, {"TakeRightObj", LevelScene::Ref(ids.turnRight)}};
+    Json components = Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}}),
+                                   Component("UiController", controller), Component("ThrottleKeys"), Component("HudKeys")});
+    AddReadouts(s, children, components);
     Json hud{{"id", s.NewId()}, {"name", SceneVocabulary::Tags::Hud}, {"tag", SceneVocabulary::Tags::Hud},
-             {"components", Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}}),
-                                         Component("UiController", controller), Component("ThrottleKeys"),
-                                         Component("HudKeys")})},
-             {"children", children}};
+             {"components", components}, {"children", children}};
     s.objects.push_back(hud);
     // The help hands have a canvas of their own: the level controller shows the
     // first one from the first frame, while the HUD is still hidden.

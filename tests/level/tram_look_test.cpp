@@ -2,7 +2,9 @@
 
 #include "engine/physics.h"
 #include "engine/transform.h"
+#include "engine/ui.h"
 #include "level/LevelBuilder.h"
+#include "level/HudReadout.h"
 #include "level/LevelDescription.h"
 #include "level/TrackSideArt.h"
 #include "menu/PrefKeys.h"
@@ -204,4 +206,30 @@ TEST(TrackSideArt, LetteringSetsOneSquarePerLitCellAndSkipsUnknownCharacters) {
     for (auto& c : cases)
         EXPECT_EQ(TrackSideArt::MakeLettering(c.text, 0.7f)->triangles().size(), c.cells * 6) << c.text;
     EXPECT_NEAR(TrackSideArt::LetteringWidth("AB", 0.7f), 1.1f, 1e-4f) << "two cells of six, less the last gap";
+}
+
+TEST_F(TramLooks, TheHudReadsTheSpeedAndTheDistanceToTheNextStop) {
+    LoadLine(0);
+    auto* readout = world.FindObjectOfType<HudReadout>(true);
+    ASSERT_TRUE(readout) << "on the HUD, which the level controller hides at first";
+    engine::GameObject* hud = readout->gameObject();
+    // The lead cart's front starts 34.4 m along the main line (72 m to the fork);
+    // it stops 27.4 + 5 m into "Stop", 20 m into the branch; the park is 90 m into it.
+    ASSERT_EQ(readout->stops.size(), 2u);
+    EXPECT_NEAR(readout->stops[0], 72 + 20 + 32.4 - 34.4, 0.05);
+    EXPECT_NEAR(readout->stops[1], 72 + 90 - 34.4, 0.05);
+    hud->SetActive(true);
+    auto text = [&](const char* name) { return Find(name)->GetComponent<engine::ui::Text>()->text; };
+    const struct {
+        float travelled;
+        const char* stop;
+    } cases[] = {{0, "Elm Square 90 m"}, {89.6f, "End 38 m"}, {95, "End 33 m"}, {127.3f, ""}};
+    for (auto& c : cases) {
+        readout->travelled = c.travelled;
+        Run(0.02);
+        EXPECT_EQ(text("StopText"), c.stop) << c.travelled;
+    }
+    EXPECT_EQ(text("SpeedText"), "0 km/h") << "the train stands until the throttle rises";
+    EXPECT_EQ(HudReadout::SpeedLabel(10), "36 km/h");
+    EXPECT_EQ(HudReadout::StopLabel("End", 1520), "End 1.5 km");
 }
