@@ -1,6 +1,9 @@
 #include "level/LevelEmitters.h"
 #include "level/LevelScene.h"
 #include "menu/SceneVocabulary.h"
+#include "track/SpeedControl.h"
+
+#include <algorithm>
 
 namespace Halvorn::Track::LevelEmitters {
 
@@ -92,6 +95,27 @@ double RouteDistance(const LevelScene& s, int line, double at) {
     return total;
 }
 
+// Marks beside the throttle: brake at the bottom (where the brakes squeal),
+// the line's cruising speed, and full power at the top.
+void AddThrottleMarks(LevelScene& s, Json& children) {
+    const float max = static_cast<float>(s.d.sliderMax), height = 340;
+    const float cruise = static_cast<float>(s.d.driveSpeed) / (SpeedControl::kReferenceFrameTime * 50);
+    const struct {
+        const char* name;
+        const char* text;
+        float value;
+        engine::Color colour;
+    } marks[] = {{"MarkBrake", "Brake", 0, {0.85f, 0.2f, 0.15f, 1}},
+                 {"MarkCruise", "Cruise", std::min(cruise, max), {0.95f, 0.8f, 0.2f, 1}},
+                 {"MarkPower", "Power", max, {0.3f, 0.8f, 0.35f, 1}}};
+    for (const auto& m : marks) {
+        const float y = -height / 2 + height * m.value / max;
+        children.push_back(Rect(s, m.name, {0.5f, 0.5f}, {20, 4}, {-30, y}, Json::array({ImageOf(m.colour)})));
+        children.push_back(Rect(s, "MarkLabel", {0.5f, 0.5f}, {90, 26}, {-90, y},
+                                Json::array({Component("Text", Json{{"text", m.text}, {"fontSize", 20}, {"alignment", 5}})})));
+    }
+}
+
 // The speed and next-stop readouts under the pause button, and what they count against.
 void AddReadouts(LevelScene& s, Json& children, Json& components) {
     const long speedId = s.NewId(), stopId = s.NewId();
@@ -140,6 +164,7 @@ void EmitHud(LevelScene& s) {
                                                                 {"fillRect", LevelScene::Ref(LevelScene::ComponentId(fillId, 0))}, {"handleRect", LevelScene::Ref(LevelScene::ComponentId(handleId, 0))}})}),
                           s.sliderId);
     sliderObj["children"] = Json::array({fillArea, handleArea});
+    AddThrottleMarks(s, sliderObj["children"]);
     Json timer = Rect(s, SceneVocabulary::TimerText, {0.5f, 1}, {220, 64}, {0, -44}, Json::array({TextOf("--:--", 44)}), s.timerTextId);
     auto hand = [&](const char* name, long id, const char* text, float y) {
         Json h = Rect(s, name, {1, 0}, {300, 90}, {-300, y}, Json::array({ImageOf({0.05f, 0.05f, 0.08f, 0.75f})}), id);

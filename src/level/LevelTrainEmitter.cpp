@@ -173,7 +173,7 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
     // and looking down little, which keeps buildings upright), beside it at the platform.
     const float trainBack = len / 2 + (s.d.carts - 1) * static_cast<float>(s.d.cartLength + s.d.cartGap);
     children.push_back(Json{{"name", SceneVocabulary::Tags::MainCameraPos}, {"tag", SceneVocabulary::Tags::MainCameraPos},
-                            {"position", V({0, 4.7f, -trainBack - 12})}, {"euler", V({6, 0, 0})}});
+                            {"position", V({0, 4.2f, -trainBack - 12})}, {"euler", V({5, 0, 0})}});
     // From the platform, a little behind the doors, looking across at them.
     const Vector3 platformView = s.PlatformView();
     const float platformYaw = side > 0 ? 282.0f : 78.0f;

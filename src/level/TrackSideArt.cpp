@@ -107,7 +107,7 @@ engine::MeshPtr MakeBallast(const Polyline& line) {
 engine::MeshPtr MakeWire(const Polyline& line) {
     MeshBuilder m;
     for (size_t i = 0; i + 1 < line.size(); ++i)
-        m.AddBeam(line[i] + Vector3(0, WireHeight, 0), line[i + 1] + Vector3(0, WireHeight, 0), 0.025f);
+        m.AddBeam(line[i] + Vector3(0, WireHeight, 0), line[i + 1] + Vector3(0, WireHeight, 0), 0.015f);
     return m.Build("Wire");
 }
 
