@@ -11,7 +11,10 @@
 #include "tram/TramCatalog.h"
 #include "tram/TramLook.h"
 
+#include "menu/SceneVocabulary.h"
+
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 using namespace Halvorn::Track;
@@ -232,4 +235,22 @@ TEST_F(TramLooks, TheHudReadsTheSpeedAndTheDistanceToTheNextStop) {
     EXPECT_EQ(text("SpeedText"), "0 km/h") << "the train stands until the throttle rises";
     EXPECT_EQ(HudReadout::SpeedLabel(10), "36 km/h");
     EXPECT_EQ(HudReadout::StopLabel("End", 1520), "End 1.5 km");
+}
+
+TEST(LevelFiles, EveryTriggerNameIsUsedBySomeLevel) {
+    // What the builder writes on its own: the park, the station stop, the AI trams' reveal volumes.
+    std::set<std::string> used{"parkTrigger", "station1Trigger"};
+    for (int n = 1; n <= 15; ++n) {
+        const std::string path = std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(n) + ".json";
+        std::ifstream in(path);
+        ASSERT_TRUE(in) << path;
+        const engine::Json d = engine::Json::parse(in);
+        for (const auto& t : d.value("triggers", engine::Json::array())) used.insert(t["name"].get<std::string>());
+        if (d.contains("ai")) used.insert("aiTriggerCheck");
+    }
+    namespace T = SceneVocabulary::Triggers;
+    for (const char* name : {T::Brake, T::Park, T::StationStop, T::StationHold, T::SwitchHelp, T::NextJunction, T::TrackCrossed,
+                             T::LevelFailed, T::AiBrake, T::Turning, T::TakeLeft, T::TakeRight, T::CanSwitch, T::CannotSwitch,
+                             T::AiTram, T::CartPhysicChanger})
+        EXPECT_TRUE(used.count(name)) << name;
 }
