@@ -3,7 +3,9 @@
 #include "level/TrackSideArt.h"
 
 #include "engine/proceduralart.h"
+#include "engine/render.h"
 #include "engine/serialize.h"
+#include "engine/staticbatch.h"
 #include "engine/transform.h"
 
 namespace Halvorn::Track {
@@ -71,6 +73,12 @@ void LevelScenery::Awake() {
         scenery->transform()->SetParent(transform());
         ClearCameraSpots(*scenery->transform());
     }
+    // Buildings, trees, platforms and the line's furniture never move: where
+    // they are drawn, they are drawn as a few merged meshes. A run without a
+    // renderer skips that.
+    if (w.FindService<engine::Renderer>())
+        if (engine::GameObject* batches = engine::BatchStaticMeshes(w, *gameObject()))
+            batches->transform()->SetParent(transform());
 }
 
 namespace {

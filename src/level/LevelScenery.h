@@ -2,7 +2,8 @@
 // Builds a level's generated scenery when the scene opens: the ground, the
 // platforms with their shelters and name signs, the ballast, masts and wire
 // of every line, buffer stops at its open ends, and buildings and trees
-// along the line.
+// along the line, merged into a few static batches when the world has a
+// renderer.
 
 #include "engine/object.h"
 
