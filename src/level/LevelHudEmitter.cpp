@@ -116,13 +116,14 @@ void AddThrottleMarks(LevelScene& s, Json& children) {
     }
 }
 
-// The speed and next-stop readouts under the pause button, and what they count against.
+// The speed and next-stop readouts at the left, below where the turn arrows
+// show (a long stop name runs under them), and what they count against.
 void AddReadouts(LevelScene& s, Json& children, Json& components) {
     const long speedId = s.NewId(), stopId = s.NewId();
     Json readoutText = Component("Text", Json{{"text", ""}, {"fontSize", 28}, {"alignment", 3}});
     Json stopLabel = Component("Text", Json{{"text", ""}, {"fontSize", 24}, {"alignment", 3}});
-    children.push_back(Rect(s, "SpeedText", {0, 1}, {260, 40}, {150, -105}, Json::array({readoutText}), speedId));
-    children.push_back(Rect(s, "StopText", {0, 1}, {260, 36}, {150, -145}, Json::array({stopLabel}), stopId));
+    children.push_back(Rect(s, "SpeedText", {0, 1}, {260, 40}, {150, -200}, Json::array({readoutText}), speedId));
+    children.push_back(Rect(s, "StopText", {0, 1}, {260, 36}, {150, -240}, Json::array({stopLabel}), stopId));
     const double half = s.d.cartLength / 2, startFront = s.CartDistance(0) + half;
     Json stops = Json::array(), names = Json::array();
     if (s.d.station) {
