@@ -184,7 +184,8 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
     // The level camera starts on the platform view and flies to the driving view.
     children.push_back(Json{{"name", SceneVocabulary::Tags::MainCamera}, {"tag", SceneVocabulary::Tags::MainCamera}, {"position", V(platformView)},
                             {"euler", V({6, platformYaw, 0})},
-                            {"components", Json::array({Component("Camera", Json{{"fieldOfView", 60}, {"farClipPlane", 800}})})}});
+                            {"components", Json::array({Component("Camera", Json{{"fieldOfView", 60}, {"farClipPlane", 800}}),
+                                                        Component("FieldOfViewFit", Json{{"verticalFov", 60}})})}});
 }
 
 }  // namespace

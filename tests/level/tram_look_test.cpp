@@ -4,6 +4,7 @@
 #include "engine/transform.h"
 #include "engine/ui.h"
 #include "level/LevelBuilder.h"
+#include "level/FieldOfViewFit.h"
 #include "level/HudReadout.h"
 #include "level/LevelDescription.h"
 #include "level/TrackSideArt.h"
@@ -253,4 +254,12 @@ TEST(LevelFiles, EveryTriggerNameIsUsedBySomeLevel) {
                              T::LevelFailed, T::AiBrake, T::Turning, T::TakeLeft, T::TakeRight, T::CanSwitch, T::CannotSwitch,
                              T::AiTram, T::CartPhysicChanger})
         EXPECT_TRUE(used.count(name)) << name;
+}
+
+TEST(FieldOfViewFit, ATallWindowOpensTheViewSoItStaysWideEnough) {
+    FieldOfViewFit fit;
+    const struct {
+        float aspect, fov;
+    } cases[] = {{16.0f / 9, 60}, {4.0f / 3, 60}, {1, 60}, {720.0f / 1280, 91.5f}, {0.2f, 100}};
+    for (auto& c : cases) EXPECT_NEAR(fit.VerticalFovFor(c.aspect), c.fov, 0.3f) << c.aspect;
 }
