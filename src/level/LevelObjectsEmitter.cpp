@@ -2,6 +2,7 @@
 #include "level/LevelScene.h"
 #include "menu/SceneVocabulary.h"
 
+#include "level/LevelScenery.h"
 #include "track/EndOfLineBehavior.h"
 
 #include <algorithm>
@@ -86,14 +87,20 @@ void EmitLevelObjects(LevelScene& s) {
 
 namespace {
 
-// Every line's centre every 4 m (close enough to follow a 15 m bend), one line after the other.
+// Every line's centre every 4 m (close enough to follow a 15 m bend), one
+// line after the other; lines too long for the scenery's point limit get
+// points further apart.
 void AddLinePoints(const LevelScene& s, Json& points, Json& starts) {
+    double total = 0;
+    for (size_t line = 0; line < s.d.lines.size(); ++line) total += s.g.LineLength(static_cast<int>(line));
+    const double room = static_cast<double>(LevelScenery::kMaxPathPoints - 2 * s.d.lines.size());
+    const double step = std::max(4.0, total / room);
     int count = 0;
     for (size_t line = 0; line < s.d.lines.size(); ++line) {
         const int l = static_cast<int>(line);
         const double length = s.g.LineLength(l);
         starts.push_back(count);
-        const int steps = std::max(1, static_cast<int>(std::ceil(length / 4)));
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
         for (int k = 0; k <= steps; ++k, ++count)
             points.push_back(V(s.g.FrameAt(l, length * k / steps, "line").position));
     }

@@ -8,6 +8,8 @@
 #include "engine/staticbatch.h"
 #include "engine/transform.h"
 
+#include <string>
+
 namespace Halvorn::Track {
 
 void LevelScenery::AddStationFurniture(size_t i, float yaw, float length) {
@@ -82,6 +84,29 @@ void LevelScenery::Awake() {
 }
 
 namespace {
+
+// The scenery is generated on load: these keep a file from asking for more
+// than a level's worth of it.
+std::string CheckLimits(const LevelScenery& s) {
+    if (s.path.size() > LevelScenery::kMaxPathPoints)
+        return "field 'path': at most " + std::to_string(LevelScenery::kMaxPathPoints) + " points";
+    if (!(s.groundSize >= 1.0f && s.groundSize <= LevelScenery::kMaxGroundSize))
+        return "field 'groundSize': must be between 1 and 100000";
+    if (s.platformPositions.size() > LevelScenery::kMaxPlatforms)
+        return "field 'platformPositions': at most " + std::to_string(LevelScenery::kMaxPlatforms) + " platforms";
+    for (float length : s.platformLengths)
+        if (!(length >= 0.5f && length <= LevelScenery::kMaxPlatformLength))
+            return "field 'platformLengths': each must be between 0.5 and 2000";
+    if (s.linePoints.size() > LevelScenery::kMaxPathPoints)
+        return "field 'linePoints': at most " + std::to_string(LevelScenery::kMaxPathPoints) + " points";
+    for (const std::string& name : s.platformNames)
+        if (name.size() > LevelScenery::kMaxSignLength)
+            return "field 'platformNames': each at most " + std::to_string(LevelScenery::kMaxSignLength) + " letters";
+    if (s.bufferStops.size() > LevelScenery::kMaxPlatforms || s.keepClear.size() > LevelScenery::kMaxPlatforms)
+        return "fields 'bufferStops', 'keepClear': at most " + std::to_string(LevelScenery::kMaxPlatforms) + " each";
+    return {};
+}
+
 const auto registration = engine::RegisterComponent<LevelScenery>("LevelScenery")
                               .Field("path", &LevelScenery::path)
                               .Field("seed", &LevelScenery::seed)
@@ -96,7 +121,8 @@ const auto registration = engine::RegisterComponent<LevelScenery>("LevelScenery"
                               .Field("bufferStops", &LevelScenery::bufferStops)
                               .Field("bufferStopYaws", &LevelScenery::bufferStopYaws)
                               .Field("keepClear", &LevelScenery::keepClear)
-                              .Field("keepClearRadius", &LevelScenery::keepClearRadius);
+                              .Field("keepClearRadius", &LevelScenery::keepClearRadius)
+                              .Check(CheckLimits);
 }
 
 }  // namespace Halvorn::Track
