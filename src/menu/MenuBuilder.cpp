@@ -3,6 +3,7 @@
 #include "engine/scene.h"
 #include "menu/SceneNames.h"
 #include "menu/UiDoc.h"
+#include "tram/TramCatalog.h"
 
 #include <fmt/format.h>
 
@@ -31,6 +32,18 @@ struct MenuData {
 
 [[noreturn]] void Fail(const std::string& message) { throw BadField{message}; }
 
+// The garage's trams as the tram catalogue lists them, when the menu data names none.
+std::vector<TramEntry> CatalogTrams() {
+    std::vector<TramEntry> trams;
+    for (const TramCatalogEntry& t : TramCatalog()) {
+        const char* title = t.shape == TramShape::City       ? "City"
+                            : t.shape == TramShape::LowFloor ? "Low Floor"
+                                                             : "Heritage";
+        trams.push_back({t.name, title, t.body, t.price});
+    }
+    return trams;
+}
+
 Color ReadColor(const Json& j, const std::string& path) {
     if (!j.is_array() || j.size() != 3) Fail(path + ": expected [r, g, b]");
     Color c{0, 0, 0, 1};
@@ -56,7 +69,11 @@ MenuData Read(const Json& d) {
             Fail(fmt::format("levelScores[{}]: expected a whole number 0 … 1000000", i));
         data.levelScores.push_back(scores[i].get<int>());
     }
-    if (!d.contains("trams") || !d["trams"].is_array() || d["trams"].empty()) Fail("trams: expected a non-empty array");
+    if (!d.contains("trams")) {
+        data.trams = CatalogTrams();
+        return data;
+    }
+    if (!d["trams"].is_array() || d["trams"].empty()) Fail("trams: expected a non-empty array");
     for (size_t i = 0; i < d["trams"].size(); ++i) {
         const Json& t = d["trams"][i];
         std::string path = fmt::format("trams[{}]", i);

@@ -1,6 +1,7 @@
 // The game played from its first scene through the menu, headless, by the program itself.
 
 #include "engine/serialize.h"
+#include "tram/TramCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,11 @@ protected:
         return out;
     }
     int Reward(int level) const { return menuData["levelScores"][static_cast<size_t>(level - 1)].get<int>(); }
-    int Price(int tram) const { return menuData["trams"][static_cast<size_t>(tram)]["cost"].get<int>(); }
+    // The menu data's own price, else the tram catalogue's, as the garage takes it.
+    int Price(int tram) const {
+        if (menuData.contains("trams")) return menuData["trams"][static_cast<size_t>(tram)]["cost"].get<int>();
+        return Halvorn::Track::TramCatalog().at(static_cast<size_t>(tram)).price;
+    }
 
     std::filesystem::path dir;
     engine::Json menuData;
