@@ -157,7 +157,7 @@ bool RememberChildren(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
 bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
     auto* ba = static_cast<const PhysicsBody*>(a->getUserPointer());
     auto* bb = static_cast<const PhysicsBody*>(b->getUserPointer());
-    if (!ba || !bb || ba->impl->ignored.empty()) return true;
+    if (!ba || !bb) return true;
     return !ba->impl->Ignored(ba->ColliderAt(a->getUserIndex()), bb->ColliderAt(b->getUserIndex()));
 }
 
@@ -278,11 +278,19 @@ GameObject* PhysicsBody::receiver(const Collider* c) const {
 bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
     bool trigger = ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
     if (!trigger && a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    // A single collider on each side: the layer table decides before any
+    // narrowphase; the children of compounds are asked one by one.
+    auto* ba = static_cast<const PhysicsBody*>(a->getUserPointer());
+    auto* bb = static_cast<const PhysicsBody*>(b->getUserPointer());
+    if (ba && bb && ba->owner && bb->owner && !LayersMeet(ba->owner->gameObject()->layer, bb->owner->gameObject()->layer))
+        return false;
     return btCollisionDispatcher::needsCollision(a, b);
 }
 
 bool PhysicsWorld::Impl::Ignored(const Collider* a, const Collider* b) const {
-    if (!a || !b || ignored.empty()) return false;
+    if (!a || !b) return false;
+    if (!LayersMeet(a->gameObject()->layer, b->gameObject()->layer)) return true;
+    if (ignored.empty()) return false;
     return ignored.count(PairKey(a->instanceId(), b->instanceId())) > 0;
 }
 

@@ -124,6 +124,10 @@ struct PhysicsWorld::Impl {
                           const btVector3& from, const btVector3& to, btScalar fraction) const;
 };
 
+constexpr int kLayerCount = 32;
+// False when the layer table keeps objects on these layers apart.
+bool LayersMeet(int layer1, int layer2);
+
 // The collider's frame in the world: its rotation and its centre point.
 btTransform ColliderFrame(const Collider& c);
 // The unscaled world pose of an object's transform.
