@@ -105,6 +105,8 @@ private:
         GameObject* object;
         UIRect* rect;
         Slider* slider;
+        Canvas* canvas;  // on the object itself
+        int parent;      // the element of the parent object when it has a UIRect, else -1
     };
     // The UI objects of the world, gathered again only when its hierarchy changed.
     const std::vector<Element>& Elements() const;
