@@ -282,6 +282,8 @@ bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btColli
     // narrowphase; the children of compounds are asked one by one.
     auto* ba = static_cast<const PhysicsBody*>(a->getUserPointer());
     auto* bb = static_cast<const PhysicsBody*>(b->getUserPointer());
+    // Colliders of one body never meet, not even a trigger inside it.
+    if (ba && bb && ba->carried() && ba->carried() == bb->carried()) return false;
     if (ba && bb && ba->owner && bb->owner && !LayersMeet(ba->owner->gameObject()->layer, bb->owner->gameObject()->layer))
         return false;
     return btCollisionDispatcher::needsCollision(a, b);
@@ -622,13 +624,16 @@ void PhysicsWorld::RefreshTopology() {
         auto kind = ComponentCast<CharacterController>(c) ? PhysicsBody::Kind::Character
                     : c->isTrigger                        ? PhysicsBody::Kind::Trigger
                                                           : PhysicsBody::Kind::Static;
-        bool moving = kind == PhysicsBody::Kind::Trigger && AttachedBody(*c) != nullptr;
+        Rigidbody* carrier = kind == PhysicsBody::Kind::Trigger ? AttachedBody(*c) : nullptr;
+        bool moving = carrier != nullptr;
         auto it = m.ownBodies.find(c);
         if (it != m.ownBodies.end()) {
             PhysicsBody& b = *it->second;
             if (b.kind == kind && b.moving == moving && !b.forceRebuild && b.keys.size() == 1 &&
-                b.keys[0] == c->shapeKey())
+                b.keys[0] == c->shapeKey()) {
+                b.carrier = carrier;
                 continue;
+            }
             m.RemoveFromWorld(b);
             m.ownBodies.erase(it);
         }
@@ -637,6 +642,7 @@ void PhysicsWorld::RefreshTopology() {
         body->impl = &m;
         body->owner = c;
         body->moving = moving;
+        body->carrier = carrier;
         body->object = std::make_unique<btCollisionObject>();
         int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         if (kind == PhysicsBody::Kind::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;

@@ -31,6 +31,7 @@ struct PhysicsBody {
     Rigidbody* rigidbody = nullptr;  // Rigid
     Collider* owner = nullptr;       // Static, Trigger, Character
     bool moving = false;             // a trigger carried by a body
+    Rigidbody* carrier = nullptr;    // that body
 
     std::vector<Collider*> colliders;  // the compound's children, in order; null once removed
     std::vector<Collider*> gathered;   // the colliders that belong to it now (rigid bodies)
@@ -52,6 +53,8 @@ struct PhysicsBody {
     // Interpolation between the last two physics poses.
     btTransform previous = btTransform::getIdentity(), current = btTransform::getIdentity();
 
+    // The rigid body this moves with: its own, or a moving trigger's carrier.
+    const Rigidbody* carried() const { return kind == Kind::Rigid ? rigidbody : carrier; }
     btRigidBody* rigid() const { return kind == Kind::Rigid ? static_cast<btRigidBody*>(object.get()) : nullptr; }
     Collider* ColliderAt(int index) const {
         if (colliders.empty()) return nullptr;
