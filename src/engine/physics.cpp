@@ -308,6 +308,8 @@ void PhysicsWorld::Impl::AddToWorld(PhysicsBody& b) {
     } else {
         if (b.kind == PhysicsBody::Kind::Character || b.moving) group = kMovingGroup, mask = kAllGroups;
         world.addCollisionObject(b.object.get(), group, mask);
+        // At rest, as Bullet keeps its own static bodies: bounds not refreshed every step.
+        if (group == kStaticGroup) b.object->setActivationState(ISLAND_SLEEPING);
     }
     b.inWorld = true;
 }
@@ -362,7 +364,9 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     gCompoundChildShapePairCallback = ChildPairAllowed;
     impl_->world.setGravity(ToBt(gravity_));
     impl_->world.getSolverInfo().m_numIterations = solverIterations;
-    impl_->world.setForceUpdateAllAabbs(true);
+    // Bullet refreshes the bounds of active objects only; those of resting
+    // static colliders are refreshed where the engine moves them.
+    impl_->world.setForceUpdateAllAabbs(false);
     // Boxes and hulls against triangles get their contacts by clipping the
     // touching faces (all corners in one step) instead of one GJK point per
     // step, which tips and turns a box that lands flat on a mesh; against
@@ -616,6 +620,7 @@ void PhysicsWorld::RefreshTopology() {
                 std::fabs(std::fabs(pose.getRotation().dot(b.childPoses[i].getRotation())) - 1) > 1e-7f) {
                 b.compound->updateChildTransform(int(i), pose, true);
                 b.childPoses[i] = pose;
+                if (b.inWorld) m.world.updateSingleAabb(b.object.get());
             }
         }
     }
