@@ -217,7 +217,7 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3&
         triangles->addTriangleIndices(a, b, c);
     }
     if (triangles->getNumTriangles() == 0) return std::make_unique<btEmptyShape>();
-    auto shape = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true);
+    auto shape = std::make_unique<LazyMeshShape>(triangles.get());
     shape->setMargin(0.01f);
     storage = std::move(triangles);
     return shape;
@@ -337,6 +337,15 @@ void PhysicsWorld::Impl::ForgetPair(const btCollisionObject* a, const btCollisio
     if (btBroadphasePair* pair = cache->findPair(const_cast<btBroadphaseProxy*>(a->getBroadphaseHandle()),
                                                  const_cast<btBroadphaseProxy*>(b->getBroadphaseHandle())))
         cache->cleanOverlappingPair(*pair, &dispatcher);
+}
+
+void PhysicsWorld::Impl::BuildMeshTrees() {
+    auto build = [](const PhysicsBody& b) {
+        for (const auto& shape : b.shapes)
+            if (auto* mesh = dynamic_cast<const LazyMeshShape*>(shape.get())) mesh->Build();
+    };
+    for (const auto& [c, body] : ownBodies) build(*body);
+    for (const auto& [rb, body] : rigidBodies) build(*body);
 }
 
 Collider* PhysicsWorld::Impl::HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
@@ -929,6 +938,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     Vector3 dir = Vec3::Normalized(direction);
     if (dir == Vec3::zero || !(maxDistance > 0)) return out;
     Sync();
+    impl_->BuildMeshTrees();
     float length = std::isfinite(maxDistance) ? maxDistance : 1e6f;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
 

@@ -236,6 +236,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     auto& pw = world().Get<PhysicsWorld>();
     pw.Sync();
     PhysicsWorld::Impl& m = pw.impl();
+    m.BuildMeshTrees();
     const Vector3 s = glm::abs(transform()->lossyScale());
     const float r = std::max(1e-4f, radius * std::max(s.x, s.z));
     btCapsuleShape capsule(r, std::max(0.0f, height * s.y - 2 * r));

@@ -22,6 +22,23 @@ inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransf
 // colliders pair with nothing.
 enum FilterGroup : int { kDynamicGroup = 1, kStaticGroup = 2, kMovingGroup = 4, kAllGroups = -1 };
 
+// A triangle mesh whose tree is built when a contact first reaches into it:
+// most rail meshes are never touched (a cart ignores its own pieces), and
+// building all their trees cost more than the rest of a level's first step.
+class LazyMeshShape final : public btBvhTriangleMeshShape {
+public:
+    explicit LazyMeshShape(btStridingMeshInterface* mesh) : btBvhTriangleMeshShape(mesh, true, false) {}
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) const override {
+        Build();
+        btBvhTriangleMeshShape::processAllTriangles(callback, aabbMin, aabbMax);
+    }
+    void Build() const {
+        auto* self = const_cast<LazyMeshShape*>(this);
+        if (!self->getOptimizedBvh()) self->buildOptimizedBvh();
+    }
+};
+
 // One Bullet collision object: a rigid body with the compound of its
 // colliders, or a single static, trigger or character collider.
 struct PhysicsBody {
@@ -132,6 +149,9 @@ struct PhysicsWorld::Impl {
     bool Ignored(const Collider* a, const Collider* b) const;
     void AddToWorld(PhysicsBody& b);
     void RemoveFromWorld(PhysicsBody& b);
+    // Ray casts and sweeps reach into the meshes' trees directly, so every
+    // tree that no contact has needed yet is built before one.
+    void BuildMeshTrees();
     // Frees the pair's cached contacts so that an ignore change takes effect at once.
     void ForgetPair(const btCollisionObject* a, const btCollisionObject* b);
     Collider* HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
