@@ -103,9 +103,12 @@ void UISystem::Layout() {
     // Each rectangle is worked out once from its parent's; a slider may change
     // the layout data of rectangles already worked out, so after one the
     // known rectangles are worked out again as needed.
-    std::vector<Element> elements = Elements();
-    std::vector<Rect> rects(elements.size());
-    std::vector<char> known(elements.size(), 0);
+    std::vector<Element>& elements = layoutElements_;
+    elements = Elements();
+    std::vector<Rect>& rects = layoutRects_;
+    rects.resize(elements.size());
+    std::vector<char>& known = layoutKnown_;
+    known.assign(elements.size(), 0);
     auto rectOf = [&](auto&& self, int i) -> Rect {
         if (!known[size_t(i)]) {
             const Element& e = elements[size_t(i)];

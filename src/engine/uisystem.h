@@ -124,6 +124,10 @@ private:
 
     World* world_;
     mutable std::vector<Element> elements_;
+    // Layout's working copies, kept to spare two allocations per pass.
+    std::vector<Element> layoutElements_;
+    std::vector<Rect> layoutRects_;
+    std::vector<char> layoutKnown_;
     mutable const World* elementsWorld_ = nullptr;
     mutable std::uint64_t elementsVersion_ = 0;
     std::map<int, PointerState> pointers_;
