@@ -759,7 +759,7 @@ void PhysicsWorld::SyncBodies() {
             b.previous = b.current = pose;
             b.transformVersion = rb->transform()->version();
             bt->activate(true);
-            m.world.updateSingleAabb(bt);
+            if (!stepping_) m.world.updateSingleAabb(bt);
         }
         if (rb->hasMoveTarget_) {
             rb->hasMoveTarget_ = false;
@@ -773,7 +773,8 @@ void PhysicsWorld::SyncBodies() {
         if (c->transform()->version() == body->transformVersion) continue;
         body->object->setWorldTransform(ColliderFrame(*c));
         body->transformVersion = c->transform()->version();
-        if (body->inWorld) m.world.updateSingleAabb(body->object.get());
+        // The step refreshes the bounds of active objects itself.
+        if (body->inWorld && !(stepping_ && body->object->isActive())) m.world.updateSingleAabb(body->object.get());
     }
 }
 
@@ -793,7 +794,9 @@ void PhysicsWorld::PhysicsStep(World& world) {
 
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
+    stepping_ = true;
     Sync();
+    stepping_ = false;
     SyncJoints();
     impl_->world.getSolverInfo().m_numIterations = solverIterations;
     impl_->world.stepSimulation(dt, 0, dt);

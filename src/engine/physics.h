@@ -386,6 +386,7 @@ private:
     // that decides it changed since the last time.
     bool RegroupColliders();
     void SyncBodies();
+    bool stepping_ = false;  // syncing for a step, which refreshes active objects' bounds itself
     void SyncJoints();
     void WriteBack(float dt);
     void Interpolate(double alpha);
