@@ -1,0 +1,38 @@
+#include "tram/CharacterExit.h"
+
+#include "engine/log.h"
+#include "engine/serialize.h"
+#include "engine/transform.h"
+#include "engine/world.h"
+#include "tram/CharactersAi.h"
+
+namespace Halvorn::Track {
+
+void CharacterExit::Start() {
+    TakeControllers();
+    isMoving = true;
+    if (engine::GameObject* platform = engine::GameObject::FindWithTag("StationCharParent"))
+        if (engine::Transform* holder = transform()->parent()) holder->SetParent(platform->transform(), true);
+    if (auto* rider = GetComponent<CharactersAi>()) rider->SetEnabled(false);
+    Fire("Walk");
+}
+
+void CharacterExit::Update() {
+    WalkFrame();
+    if (WalkOver() && isMoving) {
+        isMoving = false;
+        engine::Log::Info("done patrol");
+        engine::Destroy(gameObject());
+    }
+}
+
+namespace {
+const auto registration = engine::RegisterComponent<CharacterExit>("CharacterExit")
+                              .Field("waypoint", &CharacterExit::waypoint)
+                              .Field("patrolSpeed", &CharacterExit::patrolSpeed)
+                              .Field("loop", &CharacterExit::loop)
+                              .Field("dampingLook", &CharacterExit::dampingLook)
+                              .Field("pauseDuration", &CharacterExit::pauseDuration);
+}
+
+}  // namespace Halvorn::Track
