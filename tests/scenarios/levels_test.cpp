@@ -81,3 +81,22 @@ TEST_F(Scenario, TheSameSeedRepeatsTheRunToTheFrame) {
     EXPECT_NE(a.output.find("levelcomplete"), std::string::npos) << a.output;
     EXPECT_EQ(a.output, b.output);
 }
+
+TEST_F(Scenario, TheLiftSceneCarriesItsTwoCartsUpHeadless) {
+    RunResult run = Tramline("--headless --scene LiftDemo --seconds 45 --seed 1 --log-format timed --prefs " + Prefs());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // Two full trips: a cart rolls on at the bottom, rides up, leaves at the top.
+    std::vector<std::string> expected;
+    for (int trip = 0; trip < 2; ++trip)
+        for (const char* line : {"Travelling to (0.00, 0.00, 16.00)", "Tracks aligned", "Waiting for cart",
+                                 "Cart arrived, waiting for centering", "Cart in place", "Travelling to (0.00, 5.00, 22.00)",
+                                 "Tracks aligned", "Waiting for cart to leave", "Cart is gone"})
+            expected.push_back(line);
+    std::vector<std::string> seen;
+    std::regex info("info: (.*)");
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), info), end; it != end; ++it)
+        seen.push_back((*it)[1]);
+    ASSERT_GE(seen.size(), expected.size()) << run.output;
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + static_cast<long>(expected.size())), expected)
+        << run.output;
+}
