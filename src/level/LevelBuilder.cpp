@@ -1,6 +1,7 @@
 #include "level/LevelBuilder.h"
 
 #include "engine/scene.h"
+#include "level/LevelPassengers.h"
 #include "menu/SceneNames.h"
 #include "track/SimpleTransform.h"
 #include "track/Track.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace Halvorn::Track::LevelBuilder {
 
@@ -133,13 +135,15 @@ public:
 
     Json Run() {
         d_.OnlyKeys({"level", "countdown", "boardingTime", "drive", "brakes", "endOfLine", "line", "start", "triggers",
-                     "station", "park", "train", "trams", "scenery", "slider"});
+                     "station", "park", "train", "trams", "scenery", "slider", "firstBoarding"});
         level_ = d_.Int("level", 0, 1, 99);
         if (!d_.Has("level")) Reader::Fail("level", "is missing");
         ReadLine();
         ReadTrain();
         for (int c = 0; c < carts_; ++c) cartIds_.push_back(NewId());
         ReadStation();
+        passengers_ = std::make_unique<LevelPassengers>([this] { return NewId(); }, stationSide_,
+                                                        static_cast<float>(cartLength_));
         EmitTrackSelection();
         EmitPieces();
         EmitTriggers();
@@ -147,7 +151,9 @@ public:
         EmitTrain();
         EmitHud();
         EmitLevelObjects();
+        EmitFirstBoarders();
         EmitScenery();
+        for (Json& marker : passengers_->TakeWorldMarkers()) objects_.push_back(std::move(marker));
         return Json{{"objects", objects_}};
     }
 
@@ -372,13 +378,30 @@ private:
         objects_.push_back(Json{{"id", middleStopId_}, {"name", "MiddleStop"},
                                 {"position", V(mid.position + Vector3(0, 6, 0) + mid.right() * (stationSide_ * 3.0f))},
                                 {"components", Visual({0.6f, 0.6f, 0.6f}, {0.95f, 0.8f, 0.15f, 1})}});
+        // Passengers board by the lead cart's doors where it stops, and those
+        // who alight walk off across the platform.
+        stationCart_ = FrameAt(std::min(lineLength_, leadStop - cartLength_ / 2), s.path());
+        objects_.push_back(passengers_->StationParent(stationCart_.position + stationCart_.right() * (stationSide_ * 3.0f)));
         int boarding = s.Int("boarding", 3, 0, 20);
-        for (int i = 0; i < boarding; ++i) {
-            Frame p = FrameAt(std::min(lineLength_, leadStop - cartLength_ / 2 + 1.5 + i * 2.5), s.path());
-            objects_.push_back(Json{{"name", "Boarding" + std::to_string(i)}, {"tag", "StationPickCharacters"},
-                                    {"position", V(p.position + p.right() * (stationSide_ * 3.0f) + Vector3(0, 0.35f + 0.85f, 0))},
-                                    {"components", Visual({0.5f, 1.7f, 0.4f}, {0.25f, 0.25f, 0.6f, 1})}});
-        }
+        for (int i = 0; i < boarding; ++i)
+            objects_.push_back(passengers_->Boarder("Boarding" + std::to_string(i), "StationPickCharacters",
+                                                    stationCart_.position, stationCart_.rotation, BoarderSpot(i), false));
+    }
+
+    // Where the i-th boarder waits along the cart: by the doors in turn, one
+    // behind the other away from them.
+    float BoarderSpot(int i) const {
+        const float door = static_cast<float>(cartLength_) * 0.2f * (i % 2 == 0 ? 1.0f : -1.0f);
+        return door + (i % 2 == 0 ? 1.0f : -1.0f) * (0.3f + 0.9f * static_cast<float>(i / 2));
+    }
+
+    // Passengers on the first platform walk in while the level opens.
+    void EmitFirstBoarders() {
+        const int count = d_.Int("firstBoarding", 2, 0, 20);
+        const Frame start = FrameAt(CartDistance(0), "start");
+        for (int i = 0; i < count; ++i)
+            objects_.push_back(passengers_->Boarder("FirstBoarding" + std::to_string(i), "", start.position, start.rotation,
+                                                    BoarderSpot(i), true));
     }
 
     // The station serves the last cart: it waits until the whole train is on
@@ -424,6 +447,7 @@ private:
             Json body{{"name", "Body"}, {"tag", "tramModel"}, {"position", V({0, 1.75f, 0})},
                       {"components", Visual({2.4f, 2.9f, len - 0.4f}, tramColours_[i])}};
             body["components"].push_back(Component("TramModel", Json{{"doors", Json::array({Ref(doorA), Ref(doorB)})}}));
+            LevelPassengers::MakeBoardingVolume(body, {2.4f, 2.9f, len - 0.4f});
             // Doors on the platform side slide along their local x, away from the opening.
             Json doorChildren = Json::array();
             for (int k = 0; k < 2; ++k) {
@@ -454,16 +478,17 @@ private:
             children.push_back(tram);
             // The tram's own passengers: seated ones, and those who alight at the station.
             Json group{{"id", passengerIds_[i]}, {"name", "Passengers" + std::to_string(i)}, {"children", Json::array()}};
+            passengers_->BeginTram();
             for (int p = 0; p < 3 + alighting_; ++p) {
-                bool alights = p < alighting_;
-                Json person{{"name", (alights ? "Alighting" : "Seated") + std::to_string(p)},
-                            {"position", V({(p % 2 ? 0.6f : -0.6f), 1.4f, len * 0.3f - p * 1.4f})},
-                            {"components", Visual({0.45f, 1.2f, 0.4f}, {0.55f, 0.35f, 0.2f, 1})}};
-                if (alights) person["tag"] = "StationDropCharacters";
-                group["children"].push_back(person);
+                const bool alights = p < alighting_;
+                // Off across the platform, spread along it.
+                const Vector3 away = stationCart_.position +
+                                     stationCart_.rotation * Vector3(side * 4.3f, LevelPassengers::kPlatformTop, 3.0f - 2.0f * p);
+                group["children"].push_back(passengers_->Rider((alights ? "Alighting" : "Seated") + std::to_string(p), alights, away));
             }
             children.push_back(group);
         }
+        for (Json& marker : passengers_->CartMarkers()) children.push_back(std::move(marker));
         // Camera anchors ride with the tram: behind it for driving, beside it at the platform.
         const float trainBack = len / 2 + (carts_ - 1) * static_cast<float>(cartLength_ + cartGap_);
         children.push_back(Json{{"name", "mainCameraPos"}, {"tag", "mainCameraPos"},
@@ -618,6 +643,8 @@ private:
     int alighting_ = 0;
     long selectionId_ = 0, sliderId_ = 0, timerTextId_ = 0, handAccelId_ = 0, handStopId_ = 0, switchHandId_ = 0;
     long middleStopId_ = 0;
+    std::unique_ptr<LevelPassengers> passengers_;
+    Frame stationCart_{Vector3(0), engine::Quat::identity, 0};  // the lead cart where it stands at the station
 };
 
 }  // namespace

@@ -47,7 +47,8 @@ engine::GameObject* Limb(engine::World& world, const char* name, engine::Transfo
 
 void PassengerFigure::Awake() {
     engine::World& w = world();
-    engine::Transform* root = transform();
+    pose_ = w.CreateGameObject("Pose", transform());
+    engine::Transform* root = pose_->transform();
     const float h = height;
     const float leg = h * 0.47f, torso = h * 0.33f, head = h * 0.13f;
     legL_ = Limb(w, "LegL", root, {-0.1f, leg, 0}, {0.14f, leg, 0.16f}, trousers);
@@ -56,20 +57,27 @@ void PassengerFigure::Awake() {
     armL_ = Limb(w, "ArmL", root, {-0.27f, leg + torso * 0.95f, 0}, {0.1f, torso * 0.95f, 0.12f}, shirt);
     armR_ = Limb(w, "ArmR", root, {0.27f, leg + torso * 0.95f, 0}, {0.1f, torso * 0.95f, 0.12f}, shirt);
     engine::MeshBuilder b;
-    b.AddCylinder({0, 0, 0}, head * 0.42f, head, 10);
-    b.AddBox({0, head * 0.35f, head * 0.4f}, {head * 0.22f, head * 0.25f, head * 0.2f});  // the nose says where it looks
-    Part(w, "Head", root, {0, leg + torso + 0.03f, 0}, b.Build("Head"), skin);
-    lastLocal_ = root->localPosition();
-    lastParent_ = root->parent();
+    b.AddBox({0, head * 0.5f, 0}, {head * 0.9f, head, head});
+    b.AddBox({0, head * 0.45f, head * 0.55f}, {head * 0.2f, head * 0.22f, head * 0.15f});  // the nose says where it looks
+    Part(w, "Head", root, {0, leg + torso + 0.04f, 0}, b.Build("Head"), skin);
+    Part(w, "Hair", root, {0, leg + torso + 0.04f + head, -head * 0.05f},
+         Box({0, -head * 0.1f, 0}, {head * 0.96f, head * 0.3f, head * 0.96f}, "Hair"), hair);
+    lastLocal_ = transform()->localPosition();
+    lastParent_ = transform()->parent();
 }
 
 void PassengerFigure::Start() {
     if (!passThroughTrams) return;
     auto* own = GetComponent<engine::CharacterController>();
     if (!own) return;
+    // Solid parts only: the tram's body volume must still see the passenger come in.
     for (TrackCart* cart : world().FindObjectsOfType<TrackCart>(true))
         for (engine::Collider* c : cart->GetComponentsInChildren<engine::Collider>(true))
-            engine::Physics::IgnoreCollision(own, c, true);
+            if (!c->isTrigger) engine::Physics::IgnoreCollision(own, c, true);
+    // A crowd at a door would otherwise stop one another for good.
+    for (PassengerFigure* other : world().FindObjectsOfType<PassengerFigure>(true))
+        if (auto* theirs = other->GetComponent<engine::CharacterController>(); theirs && theirs != own)
+            engine::Physics::IgnoreCollision(own, theirs, true);
 }
 
 bool PassengerFigure::Settled() const {
@@ -98,6 +106,13 @@ void PassengerFigure::LateUpdate() {
         if (std::fabs(stride) < 1e-3f) phase_ = 0;
     }
     const float legPitch = seated ? -85.0f : 0.0f;
+    // Seated, the hips come down to seat height.
+    if (pose_) {
+        const float drop = seated ? kSeatHeight - height * 0.47f : 0.0f;
+        Vector3 at = pose_->transform()->localPosition();
+        at.y = engine::Scalar::MoveTowards(at.y, drop, 1.5f * dt);
+        pose_->transform()->SetLocalPosition(at);
+    }
     if (legL_) legL_->transform()->SetLocalRotation(engine::Quat::Euler(legPitch - stride, 0, 0));
     if (legR_) legR_->transform()->SetLocalRotation(engine::Quat::Euler(legPitch + stride, 0, 0));
     if (armL_) armL_->transform()->SetLocalRotation(engine::Quat::Euler(stride * 0.8f, 0, 0));
@@ -110,6 +125,7 @@ const auto registration = engine::RegisterComponent<PassengerFigure>("PassengerF
                               .Field("shirt", &PassengerFigure::shirt)
                               .Field("trousers", &PassengerFigure::trousers)
                               .Field("skin", &PassengerFigure::skin)
+                              .Field("hair", &PassengerFigure::hair)
                               .Field("passThroughTrams", &PassengerFigure::passThroughTrams);
 }
 

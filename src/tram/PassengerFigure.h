@@ -1,5 +1,5 @@
 #pragma once
-// The look of a passenger, made in code: legs, a body with arms and a head,
+// The look of a passenger, made in code: legs, a body with arms, a head with hair,
 // standing on the object's origin. The legs and arms swing while the passenger
 // walks (measured from its motion in its parent's space), and fold into a
 // seated pose once its boarding walk is over.
@@ -15,6 +15,7 @@ public:
     engine::Color shirt{0.25f, 0.35f, 0.65f, 1};
     engine::Color trousers{0.2f, 0.2f, 0.24f, 1};
     engine::Color skin{0.85f, 0.67f, 0.52f, 1};
+    engine::Color hair{0.2f, 0.14f, 0.1f, 1};
     // The tram's shell is one solid box without door openings, so a walker
     // with a controller would be stopped at its side.
     bool passThroughTrams = true;
@@ -26,11 +27,12 @@ public:
     void Start() override;
     void LateUpdate() override;
 
-    static constexpr float kSwing = 32.0f;  // degrees of a full stride
+    static constexpr float kSwing = 32.0f;      // degrees of a full stride
+    static constexpr float kSeatHeight = 0.45f;  // of the hips above the feet's level, seated
 
 private:
     bool Settled() const;
-    engine::Ref<engine::GameObject> legL_, legR_, armL_, armR_;
+    engine::Ref<engine::GameObject> pose_, legL_, legR_, armL_, armR_;
     engine::Vector3 lastLocal_{0, 0, 0};
     engine::Transform* lastParent_ = nullptr;
     float phase_ = 0.0f;

@@ -251,9 +251,10 @@ TEST_F(Passengers, TheFigureSwingsItsLegsWhileWalkingAndSitsWhenSettled) {
     p->loop = false;
     p->patrolSpeed = 1.4f;
     auto* figure = p->gameObject()->AddComponent<PassengerFigure>();
-    for (const char* part : {"Head", "Body", "LegL", "LegR", "ArmL", "ArmR"})
+    for (const char* part : {"Pose/Head", "Pose/Body", "Pose/LegL", "Pose/LegR", "Pose/ArmL", "Pose/ArmR"})
         EXPECT_NE(p->transform()->Find(part), nullptr) << part;
-    Transform* leg = p->transform()->Find("LegL");
+    Transform* leg = p->transform()->Find("Pose/LegL");
+    Transform* pose = p->transform()->Find("Pose");
     Run(0.2);
     float lowest = 0, highest = 0;
     for (int f = 0; f < 64; ++f) {
@@ -272,6 +273,8 @@ TEST_F(Passengers, TheFigureSwingsItsLegsWhileWalkingAndSitsWhenSettled) {
     Vector3 foot = leg->rotation() * Vec3::down;
     Vector3 facing = p->transform()->forward();
     EXPECT_GT(Vec3::Dot(foot, facing), 0.9f);
+    EXPECT_NEAR(pose->localPosition().y, PassengerFigure::kSeatHeight - figure->height * 0.47f, 1e-4f)
+        << "the hips come down to the seat";
 }
 
 TEST_F(Passengers, TheSimplePassengerWalksToItsTargetAndReactsToItsZones) {
