@@ -426,6 +426,7 @@ private:
                 Component("BoxCollider", Json{{"center", V({0, 1.7f, 0})}, {"size", V({2.4f, 3.0f, static_cast<float>(cartLength_)})}}),
                 Component("TrackCart", CompId(id, 2), Json{{"_currentTrack", Ref(CompId(pieceIds_[f.piece], 0))}})});
             if (c == 0) components.push_back(Component("CartTriggerCheck"));
+            if (c == 0) AddRollingSound(components);
             if (c > 0)
                 components.push_back(Component("FixedJoint", Json{{"connectedBody", Ref(CompId(cartIds_[c - 1], 1))},
                                                                  {"breakForce", 1e7}, {"breakTorque", 1e7}}));
@@ -436,6 +437,22 @@ private:
             objects_.push_back(Json{{"id", id}, {"name", "Cart" + std::to_string(c + 1)}, {"position", V(f.position)},
                                     {"rotation", Q(f.rotation)}, {"components", components}, {"children", children}});
         }
+    }
+
+    // The lead cart's rolling sound: a low rumble that is there from walking
+    // pace on and a clatter of the rail joints that comes in with speed, both
+    // at their own pitch at the line's speed.
+    void AddRollingSound(Json& components) const {
+        const double lineSpeed = d_.Has("drive") ? d_.At("drive").Number("targetSpeed", 8, 0, 50) : 8;
+        components.push_back(Component("AudioSource", Json{{"volume", 0.7}, {"playOnAwake", false}, {"loop", true}}));
+        components.push_back(Component("TrackCartSound", Json{
+            {"maxSpeed", std::max(4.0, 2 * lineSpeed)},
+            {"clips", Json::array({Json{{"clip", "sounds/rail_rumble.wav"}, {"referenceSpeedPercent", 0.5}, {"speedScale", 0.5},
+                                        {"volumeVsSpeed", Json::array({Json::array({0, 0}), Json::array({0.08, 0.5}),
+                                                                       Json::array({0.5, 0.9}), Json::array({1, 1})})}},
+                                   Json{{"clip", "sounds/rail_clatter.wav"}, {"referenceSpeedPercent", 0.5}, {"speedScale", 1},
+                                        {"volumeVsSpeed", Json::array({Json::array({0, 0}), Json::array({0.15, 0}),
+                                                                       Json::array({0.5, 0.7}), Json::array({1, 1})})}}})}}));
     }
 
     void AddLeadCartChildren(Json& children) {

@@ -4,6 +4,7 @@
 
 #include "LevelFixture.h"
 
+#include "engine/audio.h"
 #include "engine/transform.h"
 #include "track/TrackCart.h"
 #include "tram/CharactersAi.h"
@@ -11,6 +12,7 @@
 #include "tramline/Autopilot.h"
 
 #include <map>
+#include <optional>
 
 using namespace Halvorn::Track;
 using namespace Halvorn::Track::testing;
@@ -88,6 +90,33 @@ TEST_F(LevelPassengersTest, BoardAtTheStartChangeAtTheStationAndRideAlong) {
         const engine::Vector3 now = cart->transform()->InverseTransformPoint(Find(name.c_str())->transform()->position());
         EXPECT_LT(engine::Vec3::Distance(now, local), 0.1f) << name;
     }
+}
+
+TEST_F(LevelPassengersTest, TheLeadCartRumblesOnlyWhileItRolls) {
+    auto& audio = world.Get<engine::AudioSystem>();
+    auto layer = [&](const char* clip) -> std::optional<engine::AudioVoiceState> {
+        for (auto& v : audio.Voices())
+            if (v.clip == clip) return v;
+        return std::nullopt;
+    };
+    Run(2);
+    EXPECT_FALSE(layer("rail_rumble")) << "standing at the first platform";
+    float fastest = 0, highestPitch = 0, lowestPitch = 10;
+    bool clatter = false;
+    for (int f = 0; f < 64 * 40; ++f) {
+        Run(kDt);
+        if (auto v = layer("rail_rumble"); v && CartSpeed() > 0.5f) {
+            fastest = std::max(fastest, CartSpeed());
+            highestPitch = std::max(highestPitch, v->pitch);
+            lowestPitch = std::min(lowestPitch, v->pitch);
+            clatter = clatter || (layer("rail_clatter") && CartSpeed() > 5.0f);
+        }
+    }
+    EXPECT_GT(fastest, 6.0f);
+    // The rumble rises in pitch with speed: from below its own pitch to about it at the line's 8 m/s.
+    EXPECT_LT(lowestPitch, 0.8f);
+    EXPECT_NEAR(highestPitch, 0.5f + 0.5f * fastest / 8.0f, 0.1f);
+    EXPECT_TRUE(clatter) << "the clatter comes in at speed";
 }
 
 }  // namespace
