@@ -1,5 +1,6 @@
 #include "tramline/Runner.h"
 
+#include "engine/trace.h"
 #include "engine/audio.h"
 #include "engine/backend/FrameBenchmark.h"
 #include "engine/backend/WindowedRunner.h"
@@ -56,6 +57,8 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
     if (!options_.assets.empty()) scenes.SetAssetRoot(options_.assets);
     Halvorn::Track::SetUpScenes(scenes);
     if (beforeFirstScene) beforeFirstScene(*world_);
+
+    if (!options_.traceFile.empty() && !world_->AddService<engine::Trace>().Open(options_.traceFile, error)) return false;
 
     if (!options_.inputFile.empty()) {
         std::string readError;
