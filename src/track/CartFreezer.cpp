@@ -2,6 +2,7 @@
 
 #include "engine/physics.h"
 #include "engine/serialize.h"
+#include "engine/trace.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
 
@@ -22,6 +23,7 @@ void CartFreezer::Start() { SetFrozen(true); }
 void CartFreezer::Update() {
     if (!unlockCar || !unlockPoint || unlockCar->CurrentTrack() != unlockPoint.get()) return;
     SetFrozen(false);
+    engine::Trace::Note(world(), "carts released", unlockCar->name());
     SetEnabled(false);
 }
 

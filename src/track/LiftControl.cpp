@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/serialize.h"
+#include "engine/trace.h"
 #include "track/SpeedAndForce.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
@@ -62,6 +63,7 @@ void LiftControl::Start() {
 void LiftControl::Next(Sequence (LiftControl::*state)(), std::string name) {
     stateAction = [this, state, name] {
         stateName_ = name;
+        engine::Trace::Note(world(), "lift state", name);
         return (this->*state)();
     };
 }

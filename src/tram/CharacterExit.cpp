@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/serialize.h"
+#include "engine/trace.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "tram/CharactersAi.h"
@@ -15,6 +16,7 @@ void CharacterExit::Start() {
         if (engine::Transform* holder = transform()->parent()) holder->SetParent(platform->transform(), true);
     if (auto* rider = GetComponent<CharactersAi>()) rider->SetEnabled(false);
     Fire("Walk");
+    engine::Trace::Note(world(), "passenger alighting", name());
 }
 
 void CharacterExit::Update() {
@@ -22,6 +24,7 @@ void CharacterExit::Update() {
     if (WalkOver() && isMoving) {
         isMoving = false;
         engine::Log::Info("done patrol");
+        engine::Trace::Note(world(), "passenger gone", name());
         engine::Destroy(gameObject());
     }
 }

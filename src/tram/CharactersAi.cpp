@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/serialize.h"
 #include "engine/time.h"
+#include "engine/trace.h"
 #include "engine/transform.h"
 
 namespace Halvorn::Track {
@@ -20,6 +21,7 @@ void CharactersAi::Update() {
     if (WalkOver() && isMoving) {
         isMoving = false;
         engine::Log::Info("done patrol");
+        engine::Trace::Note(world(), "passenger seated", name());
         Fire("Enter");
         Invoke(&CharactersAi::StartAnimation, 2.0f);
     }
@@ -47,7 +49,10 @@ void CharactersAi::OnTriggerEnter(engine::Collider* other) {
         engine::Transform* holder = transform()->parent();
         engine::Transform* bodyParent = other->transform()->parent();
         engine::Transform* tram = bodyParent ? bodyParent->parent() : nullptr;
-        if (holder && tram) holder->SetParent(tram, true);
+        if (holder && tram && holder->parent() != tram) {
+            holder->SetParent(tram, true);
+            engine::Trace::Note(world(), "passenger boarded", name());
+        }
     }
     if (other->name() == "charAnimStart") engine::Log::Info("other object is {}", other->name());
 }
