@@ -38,7 +38,7 @@ Json Looks(int n) {
 }  // namespace
 
 LevelPassengers::LevelPassengers(std::function<long()> newId, float side, float cartLength)
-    : newId_(std::move(newId)), side_(side), length_(cartLength) {
+    : newId_(std::move(newId)), side_(side) {
     // The doors stand a fifth of the length before and behind the middle.
     doorZ_ = {cartLength * 0.2f, -cartLength * 0.2f};
     for (std::size_t d = 0; d < doorZ_.size(); ++d) {

@@ -27,11 +27,15 @@ public:
     engine::Json StationParent(const engine::Vector3& at) const;
 
     // A passenger waiting on the platform beside the lead cart, `alongCart`
-    // metres before its middle, where the cart stands at `cartPosition`: it
+    // metres ahead of its middle (negative: behind), where the cart stands at
+    // `cartPosition`: it
     // walks in through the nearer door as soon as its walk is enabled (at once
     // for the first platform).
     engine::Json Boarder(const std::string& name, const std::string& tag, const engine::Vector3& cartPosition,
                          const engine::Quaternion& cartRotation, float alongCart, bool walking);
+    // The markers placed in the world (where alighting walks end), to add to
+    // the scene's objects once every rider is written.
+    std::vector<engine::Json> TakeWorldMarkers() { return std::move(platformMarkers_); }
     // Every tram's riders take the same seats: call before each tram's riders.
     void BeginTram() { nextSeat_ = 0; }
     // A rider seated in the tram from the start; when it alights, it walks out
@@ -59,19 +63,14 @@ private:
 
     std::function<long()> newId_;
     float side_;
-    float length_;
     std::vector<float> doorZ_;
     std::vector<long> doorOutIds_, doorInIds_, seatIds_;
     std::vector<Seat> seats_;
     std::size_t nextSeat_ = 0;
     std::vector<std::size_t> ridersOrder_;
     std::vector<bool> boarderTaken_;
-    mutable std::vector<engine::Json> platformMarkers_;
+    std::vector<engine::Json> platformMarkers_;
     int figureCount_ = 0;
-
-public:
-    // Markers placed in the world (where alighting walks end), to add to the scene's objects.
-    std::vector<engine::Json> TakeWorldMarkers() { return std::move(platformMarkers_); }
 };
 
 }  // namespace Halvorn::Track
