@@ -49,9 +49,11 @@ void CharactersAi::OnTriggerEnter(engine::Collider* other) {
         engine::Transform* holder = transform()->parent();
         engine::Transform* bodyParent = other->transform()->parent();
         engine::Transform* tram = bodyParent ? bodyParent->parent() : nullptr;
-        if (holder && tram && holder->parent() != tram) {
+        if (holder && tram) {
+            // Riders seated from the start are already within the tram.
+            const bool boarding = !holder->IsChildOf(tram);
             holder->SetParent(tram, true);
-            engine::Trace::Note(world(), "passenger boarded", name());
+            if (boarding) engine::Trace::Note(world(), "passenger boarded", name());
         }
     }
     if (other->name() == "charAnimStart") engine::Log::Info("other object is {}", other->name());
