@@ -55,6 +55,17 @@ void LiftControl::SetLifterToMove(float deltaHeight) {
 }
 
 void LiftControl::Start() {
+    // Every state relinks all four pieces, so a lift short of one cannot run.
+    std::string missing;
+    if (!feedInTrack) missing += " feedInTrack";
+    if (!feedOutTrack) missing += " feedOutTrack";
+    if (!liftedTrack) missing += " liftedTrack";
+    if (!lifterCart) missing += " lifterCart";
+    if (!missing.empty()) {
+        engine::Log::Error("LiftControl on {}: missing{}; the lift stays still", name(), missing);
+        SetEnabled(false);
+        return;
+    }
     Next(&LiftControl::TravelToBottom, "TravelToBottom");
     SetTrackSpeed(feedInTrack.get(), 0);
     StartSequence(RunLogic());

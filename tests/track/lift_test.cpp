@@ -144,6 +144,18 @@ TEST_F(LiftRules, TheLifterSlowsAsItNearsItsTargetHeightOnAllItsPieces) {
     }
 }
 
+TEST_F(LiftRules, ALiftShortOfAPieceSaysWhichAndStaysStill) {
+    ScopedLogCapture log;
+    Track* piece = MakePiece("Only");
+    auto* lift = world.CreateGameObject("Lift")->AddComponent<LiftControl>();
+    lift->feedInTrack = piece;
+    lift->liftedTrack = piece;
+    Steps(3);
+    EXPECT_FALSE(lift->enabled());
+    EXPECT_TRUE(log->Contains("LiftControl on Lift: missing feedOutTrack lifterCart; the lift stays still"));
+    EXPECT_EQ(lift->stateName(), "");
+}
+
 TEST_F(LiftRules, TheFreezerLetsGoInTheFrameTheUnlockingCartReachesItsPieceAndNeverFreezesAgain) {
     auto line = MakeLine({SimpleTransform({0, 0, 5}, Quat::identity), SimpleTransform({0, 0, 5}, Quat::identity)});
     TrackCart* staged = MakeCart(nullptr, SimpleTransform({3, 0, 0}, Quat::identity), 1, false, "Staged");
