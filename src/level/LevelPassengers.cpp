@@ -116,7 +116,7 @@ Json LevelPassengers::Walker(const std::vector<long>& waypoints, const Seat& sea
     return Json{{"type", "CharactersAi"}, {"enabled", enabled},
                 {"fields", Json{{"waypoint", RefList(waypoints)}, {"patrolSpeed", kPace}, {"loop", false},
                                 {"dampingLook", 6}, {"pauseDuration", 0}, {"currentRotationAngle", seat.heading},
-                                {"randomNum", static_cast<int>(seat.local.z * 10) % 4 + 1}}}};
+                                {"randomNum", figureCount_ % 4 + 1}}}};
 }
 
 Json LevelPassengers::Figure(long id, const std::string& name, const std::string& tag, Json walker, Json exit) const {
