@@ -76,7 +76,7 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
         Halvorn::Track::Loading::nextlevel = Halvorn::Track::SceneNames::Level(options_.level);
         options_.scene = Halvorn::Track::Loading::nextlevel;
     }
-    if (options_.autopilot) world_->AddService<Autopilot>();
+    if (options_.autopilot) world_->AddService<Autopilot>().wrongBranch = options_.wrongBranch;
 
     std::string first = options_.scene.empty() ? scenes.buildList().front() : options_.scene;
     if (!scenes.HasScene(first)) {

@@ -1,6 +1,7 @@
 #include "level/LevelHooks.h"
 
 #include "engine/log.h"
+#include "engine/object.h"
 
 namespace Halvorn::Track::LevelHooks {
 
@@ -11,5 +12,11 @@ void RunInGameAdActions(int level) {
 }
 
 void ShowBanner() {}
+
+void PauseGame(engine::GameObject* /*pausePage*/) {}
+
+void ChangeMusic(engine::GameObject& playList) {
+    engine::Log::Info("{}: no music player in this build", playList.name);
+}
 
 }  // namespace Halvorn::Track::LevelHooks

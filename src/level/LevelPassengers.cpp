@@ -1,5 +1,7 @@
 #include "level/LevelPassengers.h"
 
+#include "menu/SceneVocabulary.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,6 +66,11 @@ LevelPassengers::LevelPassengers(std::function<long()> newId, float side, float 
                      [&](std::size_t a, std::size_t b) { return fromDoors(a) > fromDoors(b); });
 }
 
+float LevelPassengers::BoarderSpot(int i, float cartLength) {
+    const float away = i % 2 == 0 ? 1.0f : -1.0f;
+    return cartLength * 0.2f * away + away * (0.3f + 0.9f * static_cast<float>(i / 2));
+}
+
 Json LevelPassengers::CartMarkers() const {
     Json out = Json::array();
     for (std::size_t d = 0; d < doorZ_.size(); ++d) {
@@ -82,7 +89,7 @@ void LevelPassengers::MakeBoardingVolume(Json& body, const Vector3& size) {
 }
 
 Json LevelPassengers::StationParent(const Vector3& at) const {
-    return Json{{"name", "StationPassengers"}, {"tag", "StationCharParent"}, {"position", V(at)}};
+    return Json{{"name", "StationPassengers"}, {"tag", SceneVocabulary::Tags::StationCharParent}, {"position", V(at)}};
 }
 
 // Riders sit towards the ends of the cart, away from the doors.
@@ -155,7 +162,7 @@ Json LevelPassengers::Rider(const std::string& name, bool alights, const Vector3
                     {"fields", Json{{"waypoint", RefList({doorInIds_[door], doorOutIds_[door], away})},
                                     {"patrolSpeed", kPace}, {"loop", false}, {"pauseDuration", 0}}}};
     }
-    Json figure = Figure(newId_(), name, alights ? "StationDropCharacters" : "", std::move(walker), std::move(exit));
+    Json figure = Figure(newId_(), name, alights ? SceneVocabulary::Tags::StationDropCharacters : "", std::move(walker), std::move(exit));
     ++figureCount_;
     figure["euler"] = V({0, seat.heading, 0});
     Vector3 at = seat.local;

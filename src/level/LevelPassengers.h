@@ -42,6 +42,10 @@ public:
     // to `platformPoint` (world) at the station.
     engine::Json Rider(const std::string& name, bool alights, const engine::Vector3& platformPoint);
 
+    // Where the i-th boarder waits along the cart: by the doors in turn, one
+    // behind the other away from them.
+    static float BoarderSpot(int i, float cartLength);
+
     // Cart-local distances across the cart: the walking line outside the
     // doors and where boarders wait; and the platform's height above the rails.
     static constexpr float kDoorOutside = 1.6f;

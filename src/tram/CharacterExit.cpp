@@ -5,6 +5,7 @@
 #include "engine/trace.h"
 #include "engine/transform.h"
 #include "engine/world.h"
+#include "menu/SceneVocabulary.h"
 #include "tram/CharactersAi.h"
 
 namespace Halvorn::Track {
@@ -12,7 +13,7 @@ namespace Halvorn::Track {
 void CharacterExit::Start() {
     TakeControllers();
     isMoving = true;
-    if (engine::GameObject* platform = engine::GameObject::FindWithTag("StationCharParent"))
+    if (engine::GameObject* platform = engine::GameObject::FindWithTag(SceneVocabulary::Tags::StationCharParent))
         if (engine::Transform* holder = transform()->parent()) holder->SetParent(platform->transform(), true);
     if (auto* rider = GetComponent<CharactersAi>()) rider->SetEnabled(false);
     Fire("Walk");

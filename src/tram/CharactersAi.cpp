@@ -5,6 +5,7 @@
 #include "engine/time.h"
 #include "engine/trace.h"
 #include "engine/transform.h"
+#include "menu/SceneVocabulary.h"
 
 namespace Halvorn::Track {
 
@@ -45,7 +46,7 @@ void CharactersAi::StartAnimation() { Fire(IdleTrigger(randomNum)); }
 
 void CharactersAi::OnTriggerEnter(engine::Collider* other) {
     if (!other) return;
-    if (other->CompareTag("tramModel")) {
+    if (other->CompareTag(SceneVocabulary::Tags::TramModel)) {
         engine::Transform* holder = transform()->parent();
         engine::Transform* bodyParent = other->transform()->parent();
         engine::Transform* tram = bodyParent ? bodyParent->parent() : nullptr;
@@ -56,7 +57,7 @@ void CharactersAi::OnTriggerEnter(engine::Collider* other) {
             if (boarding) engine::Trace::Note(world(), "passenger boarded", name());
         }
     }
-    if (other->name() == "charAnimStart") engine::Log::Info("other object is {}", other->name());
+    if (other->name() == SceneVocabulary::Triggers::CharAnimStart) engine::Log::Info("other object is {}", other->name());
 }
 
 namespace {
