@@ -53,7 +53,7 @@ bool ReadWavInfo(const std::string& path, AudioClip& clip, std::string* error) {
 }
 
 // The length of an Ogg Vorbis stream: the granule position of its last page
-// over the rate of its identification header. Decoding is SDL_mixer's job.
+// over the rate of its identification header; decoding waits for a device.
 bool ReadOggInfo(const std::string& path, AudioClip& clip, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
