@@ -19,11 +19,13 @@ constexpr const char* kVideoNotReady = "Video not ready to display";
 
 void AdController::Awake() {
     instance = this;
+    // Connected before any Start: the scheduler's first requests come from its own Start.
     DeploymentSettings::Fill(InterstitialUnitIdB, "interstitialUnitIdB");
     DeploymentSettings::Fill(RewardedUnitIdB, "rewardedUnitIdB");
     DeploymentSettings::Fill(GameIdC, "gameIdC");
     DeploymentSettings::Fill(AppKeyA, "appKeyA");
     DeploymentSettings::Fill(RewardedPlacementC, "rewardedPlacementC");
+    ConnectNetworks();
 }
 
 void AdController::OnDestroy() {
@@ -34,7 +36,7 @@ engine::NetworkA* AdController::networkA() const { return world().Get<engine::Ad
 engine::NetworkB* AdController::networkB() const { return world().Get<engine::AdNetworks>().b.get(); }
 engine::NetworkC* AdController::networkC() const { return world().Get<engine::AdNetworks>().c.get(); }
 
-void AdController::Start() {
+void AdController::ConnectNetworks() {
     IsRewardedRequestedB = false;
     IsRewardVideoRequested = false;
     engine::Ref<AdController> self(this);

@@ -31,7 +31,6 @@ public:
     engine::RewardedB* RewardedB = nullptr;
 
     void Awake() override;
-    void Start() override;
     void OnDestroy() override;
 
     // Requests.
@@ -91,6 +90,7 @@ public:
     int requestCount() const { return RequestCount; }
 
 private:
+    void ConnectNetworks();
     engine::NetworkA* networkA() const;
     engine::NetworkB* networkB() const;
     engine::NetworkC* networkC() const;

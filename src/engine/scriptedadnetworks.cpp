@@ -122,14 +122,19 @@ public:
     void LoadAd(const AdRequestB&, const std::string& unitId) override {
         network_.calls.push_back("RewardedB.LoadAd " + unitId);
         ++network_.rewardedLoads;
-        if (network_.rewarded == ScriptedLoad::Ready)
-            network_.queue_.Post([this] {
-                loaded_ = true;
-                if (events.loaded) events.loaded();
-            });
+        pending_ = network_.rewarded == ScriptedLoad::NotReady;
+        if (network_.rewarded == ScriptedLoad::Ready) Fill();
         if (network_.rewarded == ScriptedLoad::LoadFails) network_.queue_.Post(Fire(events.failedToLoad, network_.failMessage));
     }
     bool IsLoaded() const override { return loaded_; }
+    void Fill() {
+        pending_ = false;
+        network_.queue_.Post([this] {
+            loaded_ = true;
+            if (events.loaded) events.loaded();
+        });
+    }
+    bool pending() const { return pending_; }
     void Show() override {
         network_.calls.push_back("RewardedB.Show");
         if (!loaded_) return;
@@ -152,6 +157,7 @@ public:
 private:
     ScriptedNetworkB& network_;
     bool loaded_ = false;
+    bool pending_ = false;
 };
 
 class ScriptedNetworkB::Banner final : public BannerViewB {
@@ -198,6 +204,10 @@ std::shared_ptr<BannerViewB> ScriptedNetworkB::CreateBanner(const std::string& u
 RewardedB& ScriptedNetworkB::Rewarded() { return *rewardedClient_; }
 
 bool ScriptedNetworkB::rewardedLoaded() const { return rewardedClient_->IsLoaded(); }
+
+void ScriptedNetworkB::FillPendingRewarded() {
+    if (rewardedClient_->pending()) rewardedClient_->Fill();
+}
 
 // Network C.
 

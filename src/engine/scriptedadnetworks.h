@@ -81,6 +81,9 @@ public:
     std::vector<std::shared_ptr<BannerViewB>> banners;
     // The current rewarded video has loaded and not been shown yet.
     bool rewardedLoaded() const;
+    // A rewarded load asked for while not ready is still waiting for a fill;
+    // this answers it now with loaded.
+    void FillPendingRewarded();
 
 private:
     class Interstitial;
