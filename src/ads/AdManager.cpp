@@ -187,9 +187,10 @@ void AdManager::RequestAdWithDelay() {
         return;
     }
     const auto& list = RotationAdsList;
-    const int slot = AdIndexAtRAdsList;
-    if (list.size() >= 2 && list[1] != kEmptySlot && slot == 2) ads->RequestInterstitialB();
-    if (!list.empty() && list[0] != kEmptySlot && slot == 1) ads->LoadInterstitialA();
+    const bool inList = AdIndexAtRAdsList >= 0 && AdIndexAtRAdsList < static_cast<int>(list.size());
+    const int code = inList ? list[AdIndexAtRAdsList] : kEmptySlot;
+    if (list.size() >= 2 && list[1] != kEmptySlot && code == kNetworkB) ads->RequestInterstitialB();
+    if (!list.empty() && list[0] != kEmptySlot && code == kNetworkA) ads->LoadInterstitialA();
     if (Contains(list, kNetworkC)) ads->IsInterstitialEnabledC = true;
 }
 

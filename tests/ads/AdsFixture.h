@@ -6,6 +6,7 @@
 #include "ads/AdManager.h"
 #include "ads/CallbacksController.h"
 #include "ads/CoinsAddedPopUp.h"
+#include "ads/DontDestroyOnLoad.h"
 #include "ads/bannerAd.h"
 #include "engine/http.h"
 #include "engine/log.h"
@@ -59,12 +60,15 @@ struct AdsRig {
         manager->openMenuOnStart = openMenu;
         callbacks = g->AddComponent<CallbacksController>();
         banner = g->AddComponent<bannerAd>();
-        popUp = world.CreateGameObject("RewardPopUp")->AddComponent<CoinsAddedPopUp>();
+        g->AddComponent<DontDestroyOnLoad>();
+        engine::GameObject* pop = world.CreateGameObject("RewardPopUp");
+        pop->AddComponent<DontDestroyOnLoad>();
+        popUp = pop->AddComponent<CoinsAddedPopUp>();
         if (start) Frame();
     }
 
     void Frame() { world.Frame(kDt); }
-    void Run(double seconds) {
+    void RunFor(double seconds) {
         for (long i = 0, n = std::lround(seconds / kDt); i < n; ++i) Frame();
     }
 

@@ -70,7 +70,7 @@ void SetNetwork(AdsRig& rig, int slot, ScriptedLoad load, ScriptedShow show) {
             break;
     }
     rig.manager->RequestRewardVideo();
-    rig.Run(0.5);
+    rig.RunFor(0.5);
 }
 
 struct Row {
@@ -113,7 +113,7 @@ TEST(RewardOnce, EveryRotationSlotNetworkStateAndOutcome) {
             std::vector<bool> reports;
             for (int i = 0; i < requests; ++i)
                 rig.manager->ShowRewardVideoWithCallback([&reports](bool r) { reports.push_back(r); });
-            rig.Run(1);
+            rig.RunFor(1);
             ASSERT_EQ(reports.size(), shown ? 1u : 0u);
             if (shown) {
                 EXPECT_EQ(reports[0], rewarded);
@@ -129,7 +129,7 @@ TEST(RewardOnce, EveryRotationSlotNetworkStateAndOutcome) {
             SetNetwork(rig, row.slot, ScriptedLoad::Ready, ScriptedShow::Finished);
             std::vector<bool> next;
             rig.manager->ShowRewardVideoWithCallback([&next](bool r) { next.push_back(r); });
-            rig.Run(1);
+            rig.RunFor(1);
             EXPECT_EQ(next, std::vector<bool>{true});
             EXPECT_EQ(reports.size(), shown ? 1u : 0u) << "an earlier callback was called again";
         }
@@ -138,7 +138,7 @@ TEST(RewardOnce, EveryRotationSlotNetworkStateAndOutcome) {
             AdsRig rig;
             Prepare(rig, row);
             for (int i = 0; i < requests; ++i) rig.manager->ShowRewardVideo(100, RewardType::Coins);
-            rig.Run(1);
+            rig.RunFor(1);
             EXPECT_EQ(rig.Wallet(), rewarded ? 100 : 0);
             EXPECT_EQ(rig.popUp->isOpen(), rewarded);
         }
@@ -160,7 +160,7 @@ TEST(RewardOnce, ShowFailedOnNetworkAClearsTheWayForTheNextVideo) {
 
     rig.net.a->rewardedShow = ScriptedShow::Finished;
     rig.manager->ShowRewardVideo(100, RewardType::Coins);
-    rig.Run(0.5);
+    rig.RunFor(0.5);
     EXPECT_EQ(rig.net.a->rewardedShows, 2);
     EXPECT_EQ(rig.Wallet(), 100);
 }
@@ -174,13 +174,13 @@ TEST(RewardOnce, SecondRequestWhileAVideoIsOnScreenIsIgnored) {
     rig.net.a->holdShows = true;
     int reports = 0;
     rig.manager->ShowRewardVideoWithCallback([&](bool) { ++reports; });
-    rig.Run(1);
+    rig.RunFor(1);
     ASSERT_TRUE(rig.net.a->showOnScreen());
     rig.manager->ShowRewardVideoWithCallback([&](bool) { ++reports; });
-    rig.Run(1);
+    rig.RunFor(1);
     EXPECT_EQ(rig.net.a->rewardedShows, 1);
     rig.net.a->EndShow();
-    rig.Run(1);
+    rig.RunFor(1);
     EXPECT_EQ(reports, 1);
 }
 
