@@ -28,6 +28,7 @@ struct RunOptions {
     int level = 0;              // start this level as its level button would (0: none)
     bool autopilot = false;     // play the level; exit 0 when completed, 1 when failed
     std::string assets;         // empty: the default assets folder
+    std::string ads = "house";  // the ad networks: house, scripted (always ready, no screens) or off
     // Windowed runs.
     int width = 1280, height = 720;
     bool fullScreen = false;
@@ -52,6 +53,7 @@ public:
     const RunOptions& options() const { return options_; }
 
 private:
+    void InstallAdNetworks();
     RunOptions options_;
     std::vector<std::shared_ptr<engine::LogSink>> sinks_;
     std::unique_ptr<engine::World> world_;

@@ -74,7 +74,8 @@ TEST_F(Scenario, FirstLevelFailsWhenTheThrottleIsNeverTouched) {
 }
 
 TEST_F(Scenario, TheSameSeedRepeatsTheRunToTheFrame) {
-    std::string args = "--headless --level 1 --autopilot --seed 3 --log-format timed --prefs " + Prefs();
+    // Offline: the remote configuration would arrive on the network's time, not the game's.
+    std::string args = "--headless --level 1 --autopilot --seed 3 --offline --log-format timed --prefs " + Prefs();
     RunResult a = Tramline(args);
     std::filesystem::remove(Prefs());
     RunResult b = Tramline(args);
