@@ -7,6 +7,7 @@
 #include "ads/XMLReader.h"
 #include "engine/device.h"
 #include "engine/image.h"
+#include "engine/serialize.h"
 
 #include <httplib.h>
 
@@ -282,6 +283,26 @@ TEST_F(ServedConfigTest, AFailedFetchOnlyLogs) {
     ASSERT_TRUE(RunUntil([&] { return CountLogged("---------- error DoSomething") == 2; }));
     EXPECT_EQ(manager->RotationAdsList, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(manager->MenuAdImgLink.empty());
+}
+
+}  // namespace AdsTest
+
+namespace AdsTest {
+
+TEST_F(ConfigTest, TheShippedDemoConfigurationReadsWithoutAFault) {
+    std::string error;
+    const std::string root = world.scenes().assetRoot() + "/demo-config";
+    auto common = engine::ReadTextFile(root + "/ads2018/allcomman.xml", &error);
+    auto menu = engine::ReadTextFile(root + AdManager::MenuAdPath(GameCategory::Driving), &error);
+    ASSERT_TRUE(common && menu) << error;
+    reader->ApplyCommonDocument(*common, *manager);
+    reader->ApplyMenuAdDocument(*menu, *manager);
+    for (const auto& line : log->lines) EXPECT_NE(line.level, engine::LogLevel::Warning) << line.text;
+    EXPECT_EQ(manager->AdDelay, 30);
+    EXPECT_EQ(manager->MgImgLinkList.size(), 4u);
+    EXPECT_EQ(manager->MgLinkToList.size(), 4u);
+    EXPECT_TRUE(Logged("---------- found"));
+    EXPECT_FALSE(manager->MenuAdImgLink.empty());
 }
 
 }  // namespace AdsTest
