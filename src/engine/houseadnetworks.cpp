@@ -128,6 +128,7 @@ bool HouseAdPlayer::Play(Kind kind, Callbacks callbacks) {
     finished_ = false;
     startedAt_ = Now();
     root_->SetActive(true);
+    picture_->transform()->SetLocalScale({1, 1, 1});
     close_->SetActive(false);
     skip_->SetActive(kind == Kind::Rewarded);
     countdown_->gameObject()->SetActive(kind == Kind::Rewarded);
@@ -156,6 +157,9 @@ void HouseAdPlayer::Update() {
         return;
     }
     if (!finished_) {
+        // The creative drifts closer while the video plays.
+        const float zoom = 1.0f + 0.08f * static_cast<float>(elapsed / options_.videoSeconds);
+        picture_->transform()->SetLocalScale({zoom, zoom, 1});
         const int left = static_cast<int>(std::ceil(options_.videoSeconds - elapsed));
         countdown_->text = "Reward in " + std::to_string(std::max(left, 1)) + " s";
         progress_->fillAmount = static_cast<float>(std::clamp(elapsed / options_.videoSeconds, 0.0, 1.0));
