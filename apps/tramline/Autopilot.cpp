@@ -23,6 +23,7 @@ void Autopilot::BeginFrame(engine::World& world) {
         return;
     }
     auto& ui = engine::ui::UISystem::Of(world);
+    if (CloseAdsAndPopUps(world, ui)) return;
     engine::GameObject* sliderObject = ui.FindElement("Verticle Slider");
     auto* slider = sliderObject ? sliderObject->GetComponent<engine::ui::Slider>() : nullptr;
     if (!slider || !slider->isActiveAndEnabled() || !slider->interactable) return;
@@ -38,6 +39,20 @@ void Autopilot::BeginFrame(engine::World& world) {
         // of a level without help hands.
         Act(world, "Verticle Slider", std::min(cruise, slider->maxValue));
     }
+}
+
+bool Autopilot::CloseAdsAndPopUps(engine::World& world, engine::ui::UISystem& ui) {
+    // A full-screen ad covers the HUD: wait for its close button, as a player does.
+    const bool adUp = ui.IsVisible("HouseAdPicture");
+    const char* close = adUp && ui.IsVisible("HouseAdClose")          ? "HouseAdClose"
+                        : !adUp && ui.IsVisible("CoinsAddedClose") ? "CoinsAddedClose"
+                                                                   : nullptr;
+    if (close && world.clock().unscaledTime - lastActionAt_ >= 0.25) {
+        engine::Log::Info("autopilot: tap {}", close);
+        ui.Tap(close);
+        lastActionAt_ = world.clock().unscaledTime;
+    }
+    return adUp || close;
 }
 
 void Autopilot::Act(engine::World& world, const char* element, float value) {

@@ -65,6 +65,21 @@ std::shared_ptr<engine::Texture> TextureOf(const engine::HttpRequest& request, b
     return std::make_shared<engine::Texture>(std::move(grey));
 }
 
+// A link the device would refuse to open is not kept: the pages open these
+// links, and only http, https and store links may leave the game.
+std::string OpenableLink(std::string link, const char* what) {
+    if (link.empty() || engine::Device::IsOpenableUrl(link)) return link;
+    Log::Warning("---- configuration: {} '{}' refused (not an http, https or store link)", what, link);
+    return {};
+}
+
+// Pictures are fetched over http or https only.
+std::string PictureLink(std::string link, const char* what) {
+    if (link.empty() || link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0) return link;
+    Log::Warning("---- configuration: {} '{}' refused (pictures come over http or https)", what, link);
+    return {};
+}
+
 struct Row {
     const char* element;
     const char* attribute;
@@ -181,7 +196,11 @@ void XMLReader::ReadCommon(const XmlElement& gameData, AdManager& m) {
              m.LastAdShownTime = -static_cast<double>(m.AdDelay);
              return true;
          }},
-        {"shareLink", "urlFB", text(m.ShareUrl)},
+        {"shareLink", "urlFB",
+         [&m](const std::string& v) {
+             m.ShareUrl = OpenableLink(v, "urlFB");
+             return true;
+         }},
         {"AdIn", "pages",
          [&m, &pagesOverflow](const std::string& v) {
              auto parsed = ParseList(v);
@@ -223,13 +242,13 @@ void XMLReader::ReadMoreGames(const XmlElement& moregames, AdManager& m) {
     m.MgImgLinkList.clear();
     for (int n = 1; n <= kMaxMoreGames; ++n) {
         const std::string name = "mgImgLink" + std::to_string(n);
-        if (moregames.HasAttribute(name)) m.MgImgLinkList.push_back(moregames.Attribute(name));
+        if (moregames.HasAttribute(name)) m.MgImgLinkList.push_back(PictureLink(moregames.Attribute(name), "mgImgLink"));
     }
     m.MgLinkToList.clear();
     const int images = static_cast<int>(m.MgImgLinkList.size());
     for (int n = 1; n <= images; ++n) {
         const std::string name = "mgLinkto" + std::to_string(n);
-        if (moregames.HasAttribute(name)) m.MgLinkToList.push_back(moregames.Attribute(name));
+        if (moregames.HasAttribute(name)) m.MgLinkToList.push_back(OpenableLink(moregames.Attribute(name), "mgLinkto"));
     }
     m.MgImgList.assign(m.MgImgLinkList.size(), nullptr);
     if (m.MgImgLinkList.empty()) {
@@ -295,10 +314,10 @@ void XMLReader::ReadMenuAd(const XmlElement& games, AdManager& m) {
         Log::Warning("---- menu-ad document has neither this application's entry nor common: nothing changes");
         return;
     }
-    m.MenuAdImgLink = app.Attribute("mimg");
-    m.MenuAdLinkTo = app.Attribute("linkto");
-    m.MgLink = app.Attribute("MgLink");
-    m.ExitLink = app.Attribute("exitLink");
+    m.MenuAdImgLink = PictureLink(app.Attribute("mimg"), "mimg");
+    m.MenuAdLinkTo = OpenableLink(app.Attribute("linkto"), "linkto");
+    m.MgLink = OpenableLink(app.Attribute("MgLink"), "MgLink");
+    m.ExitLink = OpenableLink(app.Attribute("exitLink"), "exitLink");
     if (m.hooks.loadDummyUrls)
         m.hooks.loadDummyUrls();
     else

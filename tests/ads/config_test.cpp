@@ -145,12 +145,12 @@ TEST_F(ConfigTest, MenuAdDocumentPicksThisApplicationOrCommon) {
         const char* line;
     };
     const Case cases[] = {
-        {"<games><common mimg='http://h/common.png' linkto='market://c' MgLink='m' exitLink='e'/><" + app +
-             " mimg='' linkto='market://mine' MgLink='mg' exitLink='x'/></games>",
-         "", "x", "---------- found"},
+        {"<games><common mimg='http://h/common.png' linkto='market://c' MgLink='https://g.example/m' exitLink='https://g.example/e'/><" + app +
+             " mimg='' linkto='market://mine' MgLink='https://g.example/mg' exitLink='https://g.example/x'/></games>",
+         "", "https://g.example/x", "---------- found"},
         {"<games><com.other.game mimg='http://h/o.png'/><common mimg='http://h/common.png' linkto='market://c' "
-         "MgLink='m' exitLink='e'/></games>",
-         "http://h/common.png", "e", "not found"},
+         "MgLink='https://g.example/m' exitLink='https://g.example/e'/></games>",
+         "http://h/common.png", "https://g.example/e", "not found"},
     };
     for (const Case& c : cases) {
         AdsRig rig;
@@ -164,6 +164,22 @@ TEST_F(ConfigTest, MenuAdDocumentPicksThisApplicationOrCommon) {
         EXPECT_TRUE(rig.Logged(c.line)) << c.line;
         EXPECT_EQ(preloads, 1);
     }
+}
+
+TEST_F(ConfigTest, LinksTheDeviceWouldNotOpenAreNotKept) {
+    reader->ApplyMenuAdDocument(
+        "<games><common mimg='file:///etc/passwd' linkto='javascript:alert(1)' MgLink='market://details?id=a' "
+        "exitLink='intent://x'/></games>",
+        *manager);
+    EXPECT_EQ(manager->MenuAdImgLink, "");
+    EXPECT_EQ(manager->MenuAdLinkTo, "");
+    EXPECT_EQ(manager->MgLink, "market://details?id=a");
+    EXPECT_EQ(manager->ExitLink, "");
+    reader->ApplyCommonDocument(std::string(kFullCommon).replace(
+                                    std::string(kFullCommon).find("https://share.example.test/tram"), 31, "sms:+100"),
+                                *manager);
+    EXPECT_EQ(manager->ShareUrl, "");
+    EXPECT_EQ(manager->AdDelay, 45) << "a refused link does not end the reading";
 }
 
 TEST_F(ConfigTest, WithoutNetworkNothingIsFetchedAndTheBuiltInValuesStay) {
