@@ -1,5 +1,6 @@
 #include "tramline/Runner.h"
 
+#include "ads/AdController.h"
 #include "ads/AdManager.h"
 #include "ads/DeploymentSettings.h"
 #include "engine/audio.h"
@@ -179,7 +180,13 @@ int RunWindowed(const RunOptions& options) {
         return 0;
     }
     const bool shooting = !options.screenshot.empty();
+    bool wasPaused = false;
     while (runner.PumpEvents(world)) {
+        if (runner.paused() != wasPaused) {
+            // The ad networks hear of the application going to the background and back.
+            wasPaused = runner.paused();
+            if (auto* ads = Halvorn::Ads::AdController::instance) ads->OnApplicationPause(wasPaused);
+        }
         if (runner.paused()) continue;
         world.Frame(options.fixedDt || shooting ? static_cast<float>(options.dt) : runner.NextDeltaTime());
         if (shooting && world.clock().time + 1e-9 >= options.screenshotAt) {
