@@ -66,6 +66,7 @@ int RunApp(int argc, char** argv) {
         ->check(CLI::IsMember({"plain", "timed"}));
     app.add_option("--input", options.inputFile, "Headless: replay a player's actions from FILE (see docs/input-script.md)")
         ->check(CLI::ExistingFile);
+    app.add_option("--trace", options.traceFile, "Write a CSV row per cart and physics step, and per level event, to FILE");
     app.add_flag("--offline", options.offline, "Act as if no network were reachable");
     app.add_option("--ads", options.ads, "Ad networks: house (local ads on screen, default), scripted (always ready, "
                                          "no screens) or off")
@@ -109,7 +110,7 @@ int RunApp(int argc, char** argv) {
     }
 
     if (*prefs) return RunPrefs(prefs->remaining(), options.prefsPath);
-    if (*inspect) return RunInspectCommand(inspect->remaining(), stdout, stderr);
+    if (*inspect) return RunInspectCommand(inspect->remaining(), stdout, stderr, options.assets);
     if (listComponents) {
         for (const std::string& name : engine::ComponentRegistry::Get().Names()) std::printf("%s\n", name.c_str());
         return 0;

@@ -7,6 +7,7 @@
 #include "engine/scene.h"
 #include "engine/serialize.h"
 #include "menu/GameScenes.h"
+#include "level/LevelBuilder.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 
@@ -26,7 +27,15 @@ using Halvorn::Track::Track;
 using Halvorn::Track::TrackMeshGenerator;
 
 constexpr const char* kUsage =
-    "usage: tramline inspect curve --end X,Y,Z --rot X,Y,Z,W [options] | inspect level SCENE";
+    "usage: tramline inspect curve --end X,Y,Z --rot X,Y,Z,W [options] | inspect level SCENE|FILE [--assets DIR]";
+
+constexpr const char* kHelp =
+    "tramline inspect curve --end X,Y,Z --rot X,Y,Z,W [--type Hermite|HermiteV2]\n"
+    "        [--start-strength S] [--end-strength S] [--scale X,Y,Z] [--at T]...\n"
+    "        [--nearest X,Y,Z]... [--intervals OFFSET,INTERVAL] [--resolution R] [--tie-interval I]\n"
+    "    one piece at the origin: its length, points, nearest fractions, intervals, segments and ties\n"
+    "tramline inspect level SCENE|FILE [--assets DIR]\n"
+    "    every piece of a scene, a scene file or a level description file\n";
 
 struct BadArgument {
     std::string message;
@@ -123,6 +132,11 @@ CurveOptions ParseCurveOptions(const std::vector<std::string>& args) {
     }
     if (!o.end) throw BadArgument{"--end: missing"};
     if (!o.rotation) throw BadArgument{"--rot: missing"};
+    if (engine::Vec3::Magnitude(*o.end) > 1e6f) throw BadArgument{"--end: must lie within 1e6 of the start"};
+    if (o.scale.x == 0 || o.scale.y == 0 || o.scale.z == 0) throw BadArgument{"--scale: every component must be non-zero"};
+    const engine::Quaternion& q = *o.rotation;
+    if (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w < 1e-12f) throw BadArgument{"--rot: must not be all zero"};
+    if (o.resolution <= 0) throw BadArgument{"--resolution: must be above 0"};
     return o;
 }
 
@@ -150,9 +164,9 @@ int Segments(Track& track) {
 
 int Ties(Track& track) { return TrackMeshGenerator::TieCount(track.Length(), track.tieInterval); }
 
-int InspectCurve(const std::vector<std::string>& args, std::FILE* out) {
+int InspectCurve(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     CurveOptions o = ParseCurveOptions(args);
-    LogToStream log(out);
+    LogToStream log(err);
     engine::World world;
     engine::GameObject* g = world.CreateGameObject("Track");
     g->transform()->SetLocalScale(o.scale);
@@ -166,6 +180,7 @@ int InspectCurve(const std::vector<std::string>& args, std::FILE* out) {
     track->SetDirty(true);
 
     auto& curve = track->Curve();
+    if (!std::isfinite(curve.Length())) throw BadArgument{"the curve is degenerate: its length is not finite"};
     fmt::print(out, "length {}\n", Num(curve.Length()));
     for (float t : o.at) {
         auto p = curve.GetPointAt(t);
@@ -186,17 +201,32 @@ int InspectCurve(const std::vector<std::string>& args, std::FILE* out) {
 
 std::string NameOf(const Track* t) { return t ? t->name() : "-"; }
 
-int InspectLevel(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-    if (args.size() != 2) throw BadArgument{args.size() < 2 ? "level: missing SCENE" : "unexpected argument '" + args[2] + "'"};
-    const std::string& scene = args[1];
-    LogToStream log(out);
+int InspectLevel(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, std::string assets) {
+    std::vector<std::string> words;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--assets") {
+            if (i + 1 >= args.size()) throw BadArgument{"--assets: needs a value"};
+            assets = args[++i];
+        } else if (args[i].rfind("--", 0) == 0) {
+            throw BadArgument{"unknown option '" + args[i] + "'"};
+        } else {
+            words.push_back(args[i]);
+        }
+    }
+    if (words.size() != 1) throw BadArgument{words.empty() ? "level: missing SCENE" : "unexpected argument '" + words[1] + "'"};
+    const std::string& scene = words[0];
+    LogToStream log(err);
     engine::World world;
+    if (!assets.empty()) world.scenes().SetAssetRoot(assets);
     Halvorn::Track::SetUpScenes(world.scenes());
     std::error_code ec;
     bool isFile = scene.ends_with(".json") || std::filesystem::is_regular_file(scene, ec);
     if (isFile) {
         std::string error;
         auto document = engine::ParseJsonFile(scene, &error);
+        // A level description (it has a line) is built into its scene first.
+        if (document && document->is_object() && document->contains("line"))
+            document = Halvorn::Track::LevelBuilder::Build(*document, scene, &error);
         engine::BuildResult built;
         if (document) built = engine::BuildObjects(world, *document, scene, world.scenes().assetRoot());
         if (!document || !built.ok()) {
@@ -219,14 +249,22 @@ int InspectLevel(const std::vector<std::string>& args, std::FILE* out, std::FILE
 
 }  // namespace
 
-int RunInspectCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int RunInspectCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, const std::string& assets) {
+    if (std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) != args.end()) {
+        fmt::print(out, "{}", kHelp);
+        return 0;
+    }
     try {
         if (args.empty()) throw BadArgument{"missing what to inspect: curve or level"};
-        if (args[0] == "curve") return InspectCurve(args, out);
-        if (args[0] == "level") return InspectLevel(args, out, err);
+        if (args[0] == "curve") return InspectCurve(args, out, err);
+        if (args[0] == "level") return InspectLevel(args, out, err, assets);
         throw BadArgument{"unknown subject '" + args[0] + "': expected curve or level"};
     } catch (const BadArgument& bad) {
         fmt::print(err, "inspect: {}; {}\n", bad.message, kUsage);
+        return 2;
+    } catch (const std::exception& e) {
+        // Anything the geometry itself refuses (an end on the start, say) is bad input too.
+        fmt::print(err, "inspect: {}; {}\n", e.what(), kUsage);
         return 2;
     }
 }

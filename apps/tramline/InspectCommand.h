@@ -18,10 +18,13 @@ namespace tramline {
 //   level SCENE_JSON_PATH_OR_NAME
 //       Per piece of the scene, tab separated: name, "length L", "distance D",
 //       "segments N", "ties N", "prev NAME", "next NAME" ("-" for none).
-// Log lines of the run (such as the repair of a zero-length end) print to
-// `out` where they happen. Numbers print with 6 significant digits.
+// `out` carries only the result; log lines of the run (such as the repair of
+// a zero-length end) go to `err`. "--help" anywhere prints the usage to `out`.
+// `assets` (or "--assets DIR" after the level) is the assets folder; a level
+// description file (one with a "line") is built into its scene first. Numbers print with 6 significant digits.
 // Returns 0 done; 1 the scene cannot be loaded; 2 bad arguments (one line on
 // `err` naming the argument).
-int RunInspectCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+int RunInspectCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+                      const std::string& assets = {});
 
 }  // namespace tramline

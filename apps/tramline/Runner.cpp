@@ -3,6 +3,7 @@
 #include "ads/AdController.h"
 #include "ads/AdManager.h"
 #include "ads/DeploymentSettings.h"
+#include "engine/trace.h"
 #include "engine/audio.h"
 #include "engine/houseadnetworks.h"
 #include "engine/scriptedadnetworks.h"
@@ -62,6 +63,8 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
     Halvorn::Track::SetUpScenes(scenes);
     InstallAdNetworks();
     if (beforeFirstScene) beforeFirstScene(*world_);
+
+    if (!options_.traceFile.empty() && !world_->AddService<engine::Trace>().Open(options_.traceFile, error)) return false;
 
     if (!options_.inputFile.empty()) {
         std::string readError;

@@ -25,6 +25,7 @@ struct RunOptions {
     bool timedLog = false;
     bool offline = false;
     std::string inputFile;      // a player's actions to replay
+    std::string traceFile;      // CSV rows per physics step and per level event
     int level = 0;              // start this level as its level button would (0: none)
     bool autopilot = false;     // play the level; exit 0 when completed, 1 when failed
     std::string assets;         // empty: the default assets folder

@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "engine/serialize.h"
 #include "engine/time.h"
+#include "engine/trace.h"
 #include "engine/uisystem.h"
 #include "engine/world.h"
 #include "engine/prefs.h"
@@ -121,6 +122,7 @@ engine::Sequence AdManager::OpenMenuSceneAfter(float waitTime, bool IsFromXml) {
     co_await engine::Wait{waitTime};
     if (IsMenuLoaded) co_return;
     Log::Info("-------- CallToOpenMenuScene IsFromXml={}", TrueFalse(IsFromXml));
+    engine::Trace::Note(world(), "menu opened", IsFromXml ? "menu advertisement arrived" : "timer");
     world().scenes().LoadScene(1);
     IsMenuLoaded = true;
 }
@@ -215,6 +217,7 @@ void AdManager::ShowAd() {
         ads->ShowInterstitialC();
     else
         Log::Error("----------- Ads Not Activated");
+    engine::Trace::Note(world(), "interstitial", fmt::format("network {}", code));
     LastAdShownTime = now;
     RotationAdCheckCount = 0;
     setNextInterstitialAdIndex();
@@ -297,6 +300,7 @@ void AdManager::ShowRewardVideoAtSlot() {
 }
 
 void AdManager::VideoWatchedSuccessfully(bool isRewarded) {
+    engine::Trace::Note(world(), "rewarded video", isRewarded ? "rewarded" : "not rewarded");
     if (RewardSuccessEvent) {
         // Cleared before the call: the callback may ask for the next video.
         auto callback = std::move(RewardSuccessEvent);

@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/serialize.h"
+#include "engine/trace.h"
 #include "menu/PrefKeys.h"
 
 namespace Halvorn::Ads {
@@ -23,6 +24,7 @@ void CallbacksController::AddCoins(int coins, RewardDescType rewardDescType, Rew
     const auto key = Track::PrefKeys::TotalMoney;
     engine::Preferences::SetInt(key, engine::Preferences::GetInt(key, 0) + coins);
     Log::Info("------ {} coins added, wallet {}", coins, engine::Preferences::GetInt(key, 0));
+    engine::Trace::Note(world(), "coins added", std::to_string(coins));
     if (rewardType == RewardType::WelcomeGift || rewardType == RewardType::WatchVideoAgain) return;
     if (CoinsAddedPopUp::instance)
         CoinsAddedPopUp::instance->Open(coins, rewardDescType);

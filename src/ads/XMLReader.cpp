@@ -7,6 +7,7 @@
 #include "engine/prefs.h"
 #include "engine/serialize.h"
 #include "engine/texture.h"
+#include "engine/trace.h"
 #include "engine/world.h"
 #include "menu/PrefKeys.h"
 
@@ -114,6 +115,7 @@ engine::Sequence XMLReader::Fetch(Document which) {
     if (!target) co_return;
     if (!request->ok()) {
         Log::Error("---------- error DoSomething");
+        engine::Trace::Note(world(), "configuration", std::string(common ? "common" : "menu-ad") + " not fetched");
         Log::Info("---- {} document {}: {}", common ? "common" : "menu-ad", url.empty() ? "(no URL)" : url,
                   request->error());
         co_return;
@@ -122,6 +124,7 @@ engine::Sequence XMLReader::Fetch(Document which) {
         ApplyCommonDocument(request->body(), *target);
     else
         ApplyMenuAdDocument(request->body(), *target);
+    engine::Trace::Note(world(), "configuration", std::string(common ? "common" : "menu-ad") + " read");
 }
 
 void XMLReader::ApplyCommonDocument(const std::string& text, AdManager& manager) {

@@ -23,6 +23,12 @@ btMatrix3x3 JointBasis(const Vector3& axis, const Vector3& secondaryAxis) {
     return btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
 }
 
+float BreakingForce(const Joint& j) {
+    const Vector3 axis = Vec3::Normalized(j.breakAxis);
+    if (axis == Vec3::zero) return Vec3::Magnitude(j.currentForce());
+    return std::fabs(Vec3::Dot(j.currentForce(), axis));
+}
+
 }  // namespace
 
 Joint::Motions ConfigurableJoint::motions() const {
@@ -169,7 +175,7 @@ void PhysicsWorld::CheckJointBreaks() {
         const btJointFeedback& f = s.feedback;
         j->currentForce_ = FromBt(s.ownIsA ? f.m_appliedForceBodyA : f.m_appliedForceBodyB);
         j->currentTorque_ = FromBt(s.ownIsA ? f.m_appliedTorqueBodyA : f.m_appliedTorqueBodyB);
-        if (Vec3::Magnitude(j->currentForce_) > j->breakForce || Vec3::Magnitude(j->currentTorque_) > j->breakTorque)
+        if (BreakingForce(*j) > j->breakForce || Vec3::Magnitude(j->currentTorque_) > j->breakTorque)
             broken.push_back(j);
     }
     std::sort(broken.begin(), broken.end(), [](const Joint* a, const Joint* b) { return a->instanceId() < b->instanceId(); });

@@ -250,6 +250,10 @@ public:
     Vector3 secondaryAxis{0, 1, 0};
     float breakForce = std::numeric_limits<float>::infinity();   // newtons
     float breakTorque = std::numeric_limits<float>::infinity();  // newton metres
+    // When not zero, a world direction: only the force along it counts against
+    // breakForce, so a joint that holds a body against sliding is not broken by
+    // the body's weight, which other joints share.
+    Vector3 breakAxis{0, 0, 0};
     bool enableCollision = false;
 
     Rigidbody* connectedBody() const { return connectedBody_.get(); }

@@ -390,6 +390,7 @@ struct PhysicsRegistration {
             .Field("secondaryAxis", &Joint::secondaryAxis)
             .Field("breakForce", &Joint::breakForce)
             .Field("breakTorque", &Joint::breakTorque)
+            .Field("breakAxis", &Joint::breakAxis)
             .Field("enableCollision", &Joint::enableCollision);
         return r;
     }

@@ -1,5 +1,6 @@
 #include "level/CartTriggerCheck.h"
 
+#include "engine/trace.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/physics.h"
@@ -104,11 +105,13 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
     }
     if (name == "parkTrigger") {
         engine::Log::Info("parked");
+        engine::Trace::Note(world(), "park");
         if (gm) gm->CartParked();
         BrakeCurrentTrack();
     }
     if (name == "station1Trigger") {
         engine::Log::Info("station 1 ");
+        engine::Trace::Note(world(), "station arrival", "station1");
         BrakeCurrentTrack();
         if (gm) gm->ReachedStation();
         for (auto& g : StationDropCharacters) {

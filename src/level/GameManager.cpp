@@ -1,5 +1,6 @@
 #include "level/GameManager.h"
 
+#include "engine/trace.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/serialize.h"
@@ -117,6 +118,7 @@ void GameManager::LevelComplete() {
     MainMenu::fromLevelComplete = true;
     world().scenes().LoadScene(SceneNames::Menu);
     engine::Log::Info("levelcomplete");
+    engine::Trace::Note(world(), "level complete");
 }
 
 void GameManager::LevelFailed() { RunLevelFailedRoutine(); }
@@ -125,6 +127,7 @@ void RunLevelFailedRoutine() {
     MainMenu::fromLevelComplete = false;
     MainMenu::fromLevelFailed = true;
     engine::Log::Info("+++failed");
+    if (engine::World* w = engine::World::Current()) engine::Trace::Note(*w, "level failed");
     GameManager::gameIsActive = false;
     if (GameManager* gm = GameManager::_instance) {
         gm->SetHudVisible(false);

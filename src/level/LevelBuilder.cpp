@@ -139,6 +139,7 @@ public:
         ReadLine();
         ReadTrain();
         for (int c = 0; c < carts_; ++c) cartIds_.push_back(NewId());
+        for (int c = 0; c < carts_; ++c) couplingIds_.push_back(NewId());
         ReadStation();
         EmitTrackSelection();
         EmitPieces();
@@ -161,6 +162,7 @@ private:
         if (d_.Has("drive")) drive.OnlyKeys({"targetSpeed", "maxForce"});
         if (d_.Has("brakes")) brakes.OnlyKeys({"maxForce"});
         double speed = drive.Number("targetSpeed", 8, 0, 50);
+        lineSpeed_ = speed;
         double driveForce = drive.Number("maxForce", 4000, 0, 1e7);
         double brakeForce = brakes.Number("maxForce", 24000, 0, 1e7);
         std::string end = d_.String("endOfLine", "EndStop");
@@ -185,7 +187,8 @@ private:
             } else if (p.Has("curve")) {
                 Reader c = p.At("curve");
                 c.OnlyKeys({"radius", "angle"});
-                double r = c.At("radius").Value(5, 10000);
+                // Below 15 m a train of long carts no longer fits the bend.
+                double r = c.At("radius").Value(15, 10000);
                 double a = c.At("angle").Value(-120, 120);
                 if (std::fabs(a) < 1) Reader::Fail(c.path() + ".angle", "a curve turns at least 1 degree");
                 double rad = std::fabs(a) * engine::Scalar::Deg2Rad;
@@ -198,8 +201,13 @@ private:
                 double rise = s.At("rise").Value(-length / 4, length / 4);
                 piece.end = SimpleTransform(Vector3(0, rise, length), engine::Quat::identity);
             }
-            double target = p.Number("targetSpeed", speed, 0, 50);
-            piece.acceleration = Json{{"targetSpeed", target}, {"maxForce", driveForce}, {"direction", 0}};
+            // Beyond the first level the throttle writes every target: until the
+            // player raises it, the train stands (also while passengers board).
+            double target = p.Number("targetSpeed", level_ == 1 ? speed : 0.0, 0, 50);
+            // The drive pushes forward only (direction 1): a drive for both directions
+            // follows the motion, so a train thrown back by an end stop, or rolling
+            // back, would be driven backwards down the line.
+            piece.acceleration = Json{{"targetSpeed", target}, {"maxForce", driveForce}, {"direction", 1}};
             piece.brakes = Json{{"targetSpeed", target}, {"maxForce", brakeForce}, {"direction", 0}};
             piece.start = at;
             TrackCurve curve(CurveType::HermiteV2, piece.end, Track::DefaultCurveStrength,
@@ -298,6 +306,7 @@ private:
                                            Component("MeshRenderer", Json{{"materials", Json::array({Json{{"color", C({0.42f, 0.4f, 0.38f, 1})}}})}})});
             if (static_cast<long>(i) == stationPiece_) {
                 Json start = p.acceleration;
+                start["targetSpeed"] = lineSpeed_;
                 start["direction"] = 1;
                 Json stop = p.brakes;
                 stop["targetSpeed"] = 0;
@@ -305,7 +314,9 @@ private:
                                                      p.acceleration["maxForce"].get<double>());
                 components.push_back(Component("Station", Json{{"waitTime", stationWait_},
                                                                {"cartsToStop", Json::array({Ref(CompId(cartIds_.back(), 2))})},
-                                                               {"startingForce", start}, {"stoppingForce", stop}}));
+                                                               {"startingForce", start}, {"stoppingForce", stop},
+                                                               {"stopCart", Ref(CompId(cartIds_.front(), 2))},
+                                                               {"stopAt", StationStopDistance()}, {"train", TrainRefs()}}));
             }
             objects_.push_back(Json{{"id", pieceIds_[i]}, {"name", p.name}, {"position", V(p.start.position)},
                                     {"rotation", Q(p.start.rotation)}, {"components", components}});
@@ -320,8 +331,8 @@ private:
     }
 
     void EmitTriggers() {
-        if (!d_.Has("triggers")) return;
-        Reader list = d_.At("triggers");
+        static const Json none = Json::array();
+        Reader list = d_.Has("triggers") ? d_.At("triggers") : Reader(none, "triggers");
         for (size_t i = 0; i < list.Size(); ++i) {
             Reader t = list.Item(i);
             t.OnlyKeys({"name", "at", "size"});
@@ -359,9 +370,10 @@ private:
         Reader s = d_.At("station");
         double at = stationAt_;
         double platform = s.Number("platform", 36, 10, 200);
-        // The lead cart's front reaches the trigger a little before the train
-        // comes to rest, so the stop and the camera flight begin at the platform.
-        EmitTrigger("station1Trigger", at + StationStopDistance() - 3 + cartLength_ / 2, {8, 6, 1}, s.path() + ".at");
+        // The lead cart's front reaches the trigger a metre before the train
+        // comes to rest, at walking pace, so the stop and the camera flight
+        // begin at the platform.
+        EmitTrigger("station1Trigger", at + StationStopDistance() - 1 + cartLength_ / 2, {8, 6, 1}, s.path() + ".at");
         // The platform runs along the train where it stands, and the boarding
         // passengers wait by the lead cart's doors.
         const double leadStop = at + StationStopDistance();
@@ -385,6 +397,11 @@ private:
     // its piece, and when the last cart leaves, the train has left (a lead cart
     // served and sent would leave the others braked on the piece). Its brakes
     // are sized so that the lead cart stops this far into the piece.
+    Json TrainRefs() const {
+        Json refs = Json::array();
+        for (long id : cartIds_) refs.push_back(Ref(CompId(id, 2)));
+        return refs;
+    }
     double StationStopDistance() const { return (carts_ - 1) * (cartLength_ + cartGap_) + 5.0; }
     // Lead cart braking while the others still drive on the piece before, then
     // the whole train braking over the last 5 m:
@@ -403,16 +420,38 @@ private:
                 Component("BoxCollider", Json{{"center", V({0, 1.7f, 0})}, {"size", V({2.4f, 3.0f, static_cast<float>(cartLength_)})}}),
                 Component("TrackCart", CompId(id, 2), Json{{"_currentTrack", Ref(CompId(pieceIds_[f.piece], 0))}})});
             if (c == 0) components.push_back(Component("CartTriggerCheck"));
-            if (c > 0)
-                components.push_back(Component("FixedJoint", Json{{"connectedBody", Ref(CompId(cartIds_[c - 1], 1))},
-                                                                 {"breakForce", 1e7}, {"breakTorque", 1e7}}));
             Json children = Json::array();
             if (c == 0) AddLeadCartChildren(children);
             else children.push_back(Json{{"name", "Trailer"}, {"position", V({0, 1.75f, 0})},
                                          {"components", Visual({2.4f, 2.9f, static_cast<float>(cartLength_) - 0.4f}, {0.85f, 0.85f, 0.8f, 1})}});
             objects_.push_back(Json{{"id", id}, {"name", "Cart" + std::to_string(c + 1)}, {"position", V(f.position)},
                                     {"rotation", Q(f.rotation)}, {"components", components}, {"children", children}});
+            if (c > 0) EmitCoupling(c, f);
         }
+    }
+
+    // The coupling is a drawbar fixed to the front of cart c and pushing on the
+    // rear of the cart ahead through a joint that holds only along the bar:
+    // the two carts turn and shift sideways freely against each other, so a
+    // train bends with its rails instead of straining them. The fixed joint
+    // carries the breaking limits the cart physics changer sets on "joint".
+    void EmitCoupling(int c, const Frame& cart) {
+        // At the height of the carts' centres of mass, so that a pull or a push does not pitch them.
+        const float height = 0.0f, gap = static_cast<float>(cartGap_);
+        const Vector3 root = cart.position + cart.rotation * Vector3{0, height, static_cast<float>(cartLength_) / 2};
+        Json bar = Json::array({
+            Component("Rigidbody", CompId(couplingIds_[c], 1), Json{{"mass", cartMass_ / 10}, {"angularDrag", 0}, {"drag", 0}}),
+            Component("BoxCollider", Json{{"isTrigger", true}, {"center", V({0, 0, gap / 2})}, {"size", V({0.3f, 0.3f, gap})}}),
+            Component("FixedJoint", Json{{"connectedBody", Ref(CompId(cartIds_[c], 1))},
+                                          {"breakForce", 1e7}, {"breakTorque", 1e7}}),
+            // Only linear z (along the bar) is held; Free = 2.
+            Component("ConfigurableJoint", Json{{"connectedBody", Ref(CompId(cartIds_[c - 1], 1))},
+                                                 {"anchor", V({0, 0, gap})},
+                                                 {"xMotion", 2}, {"yMotion", 2}, {"zMotion", 0},
+                                                 {"angularXMotion", 2}, {"angularYMotion", 2}, {"angularZMotion", 2}}),
+            Component("CouplingReport")});
+        objects_.push_back(Json{{"id", couplingIds_[c]}, {"name", "joint"}, {"position", V(root)},
+                                {"rotation", Q(cart.rotation)}, {"components", bar}});
     }
 
     void AddLeadCartChildren(Json& children) {
@@ -424,17 +463,20 @@ private:
             Json body{{"name", "Body"}, {"tag", "tramModel"}, {"position", V({0, 1.75f, 0})},
                       {"components", Visual({2.4f, 2.9f, len - 0.4f}, tramColours_[i])}};
             body["components"].push_back(Component("TramModel", Json{{"doors", Json::array({Ref(doorA), Ref(doorB)})}}));
-            // Doors on the platform side slide along their local x, away from the opening.
-            Json doorChildren = Json::array();
+            // Doors slide along local x; each hangs in a slot on the platform side whose
+            // x runs along the body, so a door slides along its own side by its width
+            // (placing them on the body's x made one slide through the body).
+            Json slot{{"name", "DoorSlot"}, {"position", V({side * 1.22f, -0.2f, 0})}, {"euler", V({0, -90, 0})},
+                      {"children", Json::array()}};
             for (int k = 0; k < 2; ++k) {
-                float z = (k == 0 ? 1.0f : -1.0f) * len * 0.2f;
-                doorChildren.push_back(Json{{"id", k == 0 ? doorA : doorB}, {"name", "Door" + std::to_string(k)},
-                                            {"position", V({side * 1.22f, -0.2f, z})},
-                                            {"euler", V({0, 90, 0})},
-                                            {"components", Visual({1.3f, 2.3f, 0.08f}, {0.2f, 0.2f, 0.22f, 1})}});
-                doorChildren.back()["components"].push_back(Component("DoorScript", Json{{"xPos", 1.35f * (k == 0 ? 1 : -1)}}));
+                const float along = (k == 0 ? 1.0f : -1.0f) * len * 0.2f;
+                Json door{{"id", k == 0 ? doorA : doorB}, {"name", "Door" + std::to_string(k)},
+                          {"position", V({along, 0, 0})},
+                          {"components", Visual({1.3f, 2.3f, 0.08f}, {0.2f, 0.2f, 0.22f, 1})}};
+                door["components"].push_back(Component("DoorScript", Json{{"xPos", along + (k == 0 ? 1.35f : -1.35f)}}));
+                slot["children"].push_back(door);
             }
-            body["children"] = doorChildren;
+            body["children"] = Json::array({slot});
             Json handle{{"name", "Handle"}, {"position", V({0.5f, 1.2f, len / 2 - 1.0f})},
                         {"components", Json::array({Component("Animator", Json{{"clips", HandleClips()}, {"transitions", HandleTransitions()}}),
                                                     Component("TramHandle")})},
@@ -526,7 +568,7 @@ private:
         handleArea["children"] = Json::array(
             {Rect("Handle", {0.5f, 0.5f}, {46, 34}, {0, 0}, Json::array({ImageOf({0.92f, 0.92f, 0.9f, 1})}), handleId)});
         Json sliderObj = Rect("Verticle Slider", {1, 0}, {80, 360}, {-90, 240},
-                              Json::array({Component("Slider", Json{{"minValue", 0}, {"maxValue", max}, {"direction", 2},
+                              Json::array({Component("Slider", Json{{"minValue", 0}, {"maxValue", max}, {"wholeNumbers", true}, {"direction", 2},
                                                                     {"fillRect", Ref(CompId(fillId, 0))}, {"handleRect", Ref(CompId(handleId, 0))}})}),
                               sliderId_);
         sliderObj["children"] = Json::array({fillArea, handleArea});
@@ -540,10 +582,15 @@ private:
         Json hud{{"id", NewId()}, {"name", "HUD"}, {"tag", "HUD"},
                  {"components", Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}}),
                                              Component("UiController"), Component("ThrottleKeys")})},
-                 {"children", Json::array({sliderObj, timer, hand("HandAccel", handAccelId_, "Push the throttle up", 420),
-                                           hand("HandStop", handStopId_, "Pull the throttle down", 120),
-                                           hand("SwitchHand", switchHandId_, "Push the stick right", 300)})}};
+                 {"children", Json::array({sliderObj, timer})}};
         objects_.push_back(hud);
+        // The help hands have a canvas of their own: the level controller shows the
+        // first one from the first frame, while the HUD is still hidden.
+        objects_.push_back(Json{{"name", "Help"},
+                                {"components", Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}})})},
+                                {"children", Json::array({hand("HandAccel", handAccelId_, "Push the throttle up", 420),
+                                                          hand("HandStop", handStopId_, "Pull the throttle down", 120),
+                                                          hand("SwitchHand", switchHandId_, "Push the stick right", 300)})}});
     }
 
     void EmitLevelObjects() {
@@ -604,12 +651,13 @@ private:
     int level_ = 0;
     int endOfLine_ = 2;
     std::vector<Piece> pieces_;
-    std::vector<long> pieceIds_, cartIds_, tramIds_, passengerIds_;
+    std::vector<long> pieceIds_, cartIds_, couplingIds_, tramIds_, passengerIds_;
     std::vector<engine::Color> tramColours_;
     std::vector<std::string> tramNames_;
     std::vector<Platform> platforms_;
     double lineLength_ = 0;
     int carts_ = 2;
+    double lineSpeed_ = 8;
     double cartLength_ = 10, cartGap_ = 1.2, cartMass_ = 4000, startAt_ = 0;
     float stationSide_ = 1.0f;
     long stationPiece_ = -1;

@@ -8,7 +8,12 @@
 
 namespace Halvorn::Track {
 
-void Timer::StartTime() { InvokeRepeating(&Timer::CountDown, 0.0f, 1.0f); }
+// The first tick at once, not a frame later: a countdown of n seconds then ends
+// exactly n seconds after the start, and no frame shows the placeholder text.
+void Timer::StartTime() {
+    InvokeRepeating(&Timer::CountDown, 1.0f, 1.0f);
+    CountDown();
+}
 
 void Timer::CountDown() {
     if (Seconds <= 0.0f) {

@@ -5,6 +5,7 @@
 #include "track/TrackCart.h"
 #include "track/TrackSwitcher.h"
 
+#include "engine/trace.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/physics.h"
@@ -72,6 +73,7 @@ void SpeedControl::ApplyCourse(Course& course, float val) {
     WipeSliders();
     course.speedSlider->SetValue(val);
     course.lastSliderValue = val;
+    if (Trace* trace = Trace::Of(world())) trace->SetSlider(val);
 
     auto pieces = GetPieces(course.track.get());
     if (std::find(pieces.begin(), pieces.end(), cart->CurrentTrack()) == pieces.end()) PutCartOnCourse(course);
@@ -106,7 +108,10 @@ void SpeedControl::PutCartOnCourse(const Course& course) {
 void SpeedControl::RaiseSpeed(Track& piece, float val) {
     if (AudioSource* squeal = BrakeSound(); squeal && squeal->isPlaying()) squeal->Stop();
     GameManager* gm = GameManager::_instance;
-    if (val == 50 && gm && gm->firstAccelHelp) {
+    // Reaching or passing the middle ends the help alike: a player who pushes
+    // past it would otherwise stand with the help showing for good.
+    if (val >= 50 && gm && gm->firstAccelHelp) {
+        if (val > 50) ShowAtMiddle(val);
         Time::SetTimeScale(1);
         DisableHudSlider();
         gm->firstAccelHelp = false;
@@ -114,9 +119,19 @@ void SpeedControl::RaiseSpeed(Track& piece, float val) {
         GameManager::gameIsActive = true;
         SetTargets(piece, 55);
     } else if (!FirstLevel(gm)) {
-        SetTargets(piece, val * Time::deltaTime() * cartSpeedCalculator);
+        SetTargets(piece, val * kReferenceFrameTime * cartSpeedCalculator);
     }
     LimitTargets(piece);
+}
+
+void SpeedControl::ShowAtMiddle(float& val) {
+    val = 50;
+    for (Course& course : courses)
+        if (course.speedSlider && course.lastSliderValue > 50) {
+            course.speedSlider->SetValue(50);
+            course.lastSliderValue = 50;
+        }
+    preVal = 50;
 }
 
 void SpeedControl::LowerSpeed(Track& piece, float val) {
@@ -131,7 +146,7 @@ void SpeedControl::LowerSpeed(Track& piece, float val) {
         gm->firstBreakHelp = false;
         Hide(gm->handStopAnimation);
     } else if (!FirstLevel(gm)) {
-        SetTargets(piece, val * Time::deltaTime() * cartSpeedCalculator);
+        SetTargets(piece, val * kReferenceFrameTime * cartSpeedCalculator);
     }
     LimitTargets(piece);
 }

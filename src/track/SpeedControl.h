@@ -59,8 +59,11 @@ public:
     engine::Ref<TrackCart> cart;
     // Upper limit of any target speed written.
     float cartMaxSpeed = 50;
-    // Gain from slider value (per frame duration) to target speed.
+    // Gain from slider value (per reference frame) to target speed.
     float cartSpeedCalculator = 50;
+    // The frame time the gain is tuned for. The real frame time would make the
+    // same slider give speeds 8x apart between 30 and 240 frames per second.
+    static constexpr float kReferenceFrameTime = 1.0f / 60;
     // Which junction the driver stick acts on: 1 the first, 2 the second.
     int currentTrackToSwitch = 1;
     float preVal = 0;
@@ -87,6 +90,8 @@ private:
     void ApplyCourse(Course& course, float val);
     void PutCartOnCourse(const Course& course);
     void RaiseSpeed(Track& piece, float val);
+    // The slider that passed the middle during the acceleration help is put back on it.
+    void ShowAtMiddle(float& val);
     void LowerSpeed(Track& piece, float val);
     void SetTargets(Track& piece, float speed);
     void LimitTargets(Track& piece);

@@ -3,6 +3,7 @@
 #include "track/Track.h"
 #include "track/TrackCart.h"
 
+#include "engine/trace.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/serialize.h"
@@ -24,11 +25,55 @@ void Station::Start() {
     // Level data may give null settings; they act as inactive ones.
     if (!startingForce) startingForce = std::make_shared<SpeedAndForce>();
     if (!stoppingForce) stoppingForce = std::make_shared<SpeedAndForce>();
+    holdForce_ = stoppingForce->maxForce;
     StartSequence(WaitForCart());
+}
+
+void Station::FixedUpdate() {
+    TrackCart* lead = stopCart.get();
+    if (!lead || stopAt <= 0 || !track || track->brakes != stoppingForce) return;
+    // The throttle writes its target into whatever brakes the piece holds; a
+    // platform stop is the station's own, so the target stays 0.
+    stoppingForce->targetSpeed = 0;
+    stoppingForce->maxForce = lead->CurrentTrack() == track.get() ? PlatformBrakeForce(*lead) : holdForce_;
+}
+
+float Station::PlatformBrakeForce(TrackCart& lead) const {
+    const float speed = engine::Vec3::Magnitude(lead.GetVelocityOnTrack());
+    if (speed < 0.1f) return holdForce_;
+    const float remaining = stopAt - lead.DistanceIntoPiece();
+    const float dt = engine::Time::fixedDeltaTime();
+    // Fast: down to walking pace where the approach begins; then to rest at the stop.
+    float deceleration;
+    if (remaining > approachDistance && speed > approachSpeed)
+        deceleration = (speed * speed - approachSpeed * approachSpeed) / (2 * (remaining - approachDistance));
+    else if (remaining > 0.05f)
+        deceleration = speed * speed / (2 * remaining);
+    else
+        deceleration = speed / dt;
+    float mass = 0, pushing = 0;
+    int braked = 0;
+    const auto& carts = train.empty() ? cartsToStop : train;
+    for (const auto& ref : carts) {
+        TrackCart* cart = ref.get();
+        if (!cart) continue;
+        if (auto* body = cart->GetComponent<engine::Rigidbody>()) mass += body->mass;
+        Track* piece = cart->CurrentTrack();
+        if (piece == track.get()) ++braked;
+        else if (piece && piece->acceleration && piece->acceleration->targetSpeed > 0)
+            pushing += piece->acceleration->maxForce;
+    }
+    if (braked == 0) return holdForce_;
+    return (mass * deceleration + pushing) / static_cast<float>(braked);
+}
+
+void Station::Note(const char* event, TrackCart* cart) const {
+    engine::Trace::Note(world(), event, cart ? std::string_view(cart->name()) : std::string_view());
 }
 
 void Station::Send() {
     holdCart = false;
+    Note("station departure", currentCart.get());
     onCartLeaving.Invoke(currentCart.get());
     StartSequence(StartTheCart());
 }
@@ -37,6 +82,7 @@ bool Station::VerifyCart() {
     TrackCart* cart = currentCart.get();
     if (cart && cart->CurrentTrack() == track.get()) return true;
     currentCart.Reset();
+    Note("station left", cart);
     onCartLeft.Invoke(cart);
     return false;
 }
@@ -58,6 +104,7 @@ Sequence Station::WaitForCart() {
         if (TrackCart* cart = FindArrivingCart()) {
             currentCart = cart;
             holdCart = true;
+            Note("station arriving", cart);
             onCartArriving.Invoke(cart);
             StartSequence(StopTheCart());
             co_return;
@@ -81,6 +128,7 @@ Sequence Station::StopTheCart() {
 }
 
 Sequence Station::WaitForLoading() {
+    Note("station arrived", currentCart.get());
     onCartArrived.Invoke(currentCart.get());
     waitStartTime = waitTime < 0 ? std::numeric_limits<float>::infinity() : engine::Time::fixedTime();
     const float wait = std::max(waitTime, 0.0f);
@@ -103,7 +151,12 @@ const auto stationRegistration = engine::RegisterComponent<Station>("Station")
     .Field("cartsToStop", &Station::cartsToStop)
     .Field("startingForce", &Station::startingForce)
     .Field("stoppingForce", &Station::stoppingForce)
-    .Field("speedTolerance", &Station::speedTolerance);
+    .Field("speedTolerance", &Station::speedTolerance)
+    .Field("stopCart", &Station::stopCart)
+    .Field("stopAt", &Station::stopAt)
+    .Field("train", &Station::train)
+    .Field("approachSpeed", &Station::approachSpeed)
+    .Field("approachDistance", &Station::approachDistance);
 
 }  // namespace
 

@@ -31,6 +31,16 @@ public:
     // A cart counts as stopped at a speed of at most stoppingForce's target plus this.
     float speedTolerance = 0.01f;
 
+    // Platform stop: when set, the stopping brakes are sized every physics step
+    // so that `stopCart` comes to rest `stopAt` metres into the piece from
+    // whatever speed it arrives at, the last `approachDistance` metres at
+    // walking pace. `train` are the carts whose mass is braked (coupled to it).
+    engine::Ref<TrackCart> stopCart;
+    float stopAt = 0;
+    std::vector<engine::Ref<TrackCart>> train;
+    float approachSpeed = 1.5f;
+    float approachDistance = 1.5f;
+
     TrackCartEvent onCartArriving;  // a listed cart is on the piece and is being braked
     TrackCartEvent onCartArrived;   // it has stopped; loading begins
     TrackCartEvent onCartLeaving;   // it is sent off
@@ -51,8 +61,16 @@ public:
     bool VerifyCart();
 
     void Start() override;
+    void FixedUpdate() override;
 
 private:
+    // The brake force per braked cart that brings the stop cart to rest at the platform.
+    float PlatformBrakeForce(TrackCart& lead) const;
+    // The stopping brakes' force as the level data gave it: the hold once the train stands.
+    float holdForce_ = 0;
+
+    // A trace row for each step of a visit, named by the event and the cart.
+    void Note(const char* event, TrackCart* cart) const;
     engine::Sequence WaitForCart();
     engine::Sequence StopTheCart();
     engine::Sequence WaitForLoading();

@@ -23,7 +23,15 @@ TrackCurve& Track::Curve() {
         Log::Warning("Moving start and end apart.");
         endTransform = SimpleTransform({0, 0, 1}, endTransform.rotation);
         MarkChanged();
-        _curve = std::make_unique<TrackCurve>(curveType, TrackEnd(), curveStartStrength, curveEndStrength);
+        try {
+            _curve = std::make_unique<TrackCurve>(curveType, TrackEnd(), curveStartStrength, curveEndStrength);
+        } catch (const ArgumentOutOfRange&) {
+            // A zero scale flattens any end onto the start; the piece is refused
+            // (left a 1 m stub) rather than taking the program down.
+            Log::Error("Track '{}' has a zero scale; it is left a 1 m piece.", name());
+            _curve = std::make_unique<TrackCurve>(curveType, SimpleTransform({0, 0, 1}, endTransform.rotation),
+                                                  curveStartStrength, curveEndStrength);
+        }
     }
     return *_curve;
 }

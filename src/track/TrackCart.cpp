@@ -1,12 +1,15 @@
 #include "track/TrackCart.h"
 
 #include "track/Track.h"
+#include "track/TrackCurve.h"
 
 #include "engine/log.h"
 #include "engine/serialize.h"
 #include "engine/time.h"
+#include "engine/trace.h"
 #include "engine/transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Halvorn::Track {
@@ -21,7 +24,46 @@ Vector3 ToPieceSpace(const Track& piece, const Vector3& world) {
     return Quat::Inverse(t.rotation()) * (world - t.position());
 }
 
+// The curve parameter does not run evenly along the rails; the sample table turns it into metres.
+float ArcDistanceAt(const TrackCurve& curve, float fraction) {
+    const auto& data = curve.pathData;
+    if (data.size() < 2) return curve.Length() * fraction;
+    auto after = std::lower_bound(data.begin(), data.end(), fraction,
+                                  [](const PathPoint& p, float f) { return p.fraction < f; });
+    if (after == data.begin()) return 0;
+    if (after == data.end()) return curve.Length();
+    auto before = after - 1;
+    const float span = after->fraction - before->fraction;
+    const float t = span > 0 ? (fraction - before->fraction) / span : 0;
+    return before->distance + t * (after->distance - before->distance);
+}
+
 }  // namespace
+
+float TrackCart::DistanceIntoPiece() {
+    Track* piece = CurrentTrack();
+    if (!piece) return 0;
+    const TrackCurve& curve = piece->Curve();
+    const float fraction = std::clamp(curve.GetFraction(ToPieceSpace(*piece, transform()->position())), 0.0f, 1.0f);
+    return ArcDistanceAt(curve, fraction);
+}
+
+float TrackCart::DistanceAlongLine() {
+    Track* piece = CurrentTrack();
+    if (!piece) return 0;
+    float distance = DistanceIntoPiece();
+    // Bounded, for lines that close into a loop.
+    int guard = 0;
+    for (Track* p = piece->PrevTrack(); p && p != piece && guard < 10000; p = p->PrevTrack(), ++guard) distance += p->Length();
+    return distance;
+}
+
+void TrackCart::TraceStep(Trace& trace, float forwardness) {
+    Track* piece = CurrentTrack();
+    const SpeedAndForce* drive = piece ? piece->acceleration.get() : nullptr;
+    trace.Row(world(), Trace::Sample{name(), piece ? std::string_view(piece->name()) : std::string_view(),
+                                     DistanceAlongLine(), forwardness, drive ? drive->targetSpeed : 0.0f});
+}
 
 float TrackCart::ProratedForce(float speed, float targetSpeed, float mass) {
     return (targetSpeed - speed) * mass / Time::fixedDeltaTime();
@@ -46,6 +88,7 @@ void TrackCart::FixedUpdate() {
         PreserveCurve(tangent);
         float forwardness = PushThings(tangent);
         UpdateEndStop(tangent, forwardness);
+        if (Trace* trace = Trace::Of(world())) TraceStep(*trace, forwardness);
     }
     // Counted down after the step, so that a break keeps the brakes off for two whole steps.
     if (brakesCooldown > 0) --brakesCooldown;
@@ -178,6 +221,14 @@ float TrackCart::PushThings(const SimpleTransform& tangent) {
     const float forwardness = Vec3::Dot(v, f) * reverse;
     const float speed = Vec3::Magnitude(v);
 
+    // A cart thrown back by an end stop would be driven away from it along the
+    // whole line (a drive for both directions follows the motion): it is
+    // stopped instead, so that it comes to rest at the stop.
+    if (const int stop = BlockedEndNear(); stop != 0 && forwardness * float(stop) < 0) {
+        AddForceFromTrack(Vec3::Normalized(v) * prorate(speed, 0, body->mass));
+        return forwardness;
+    }
+
     const SpeedAndForce* brakes = piece->brakes.get();
     if (!brakes) {
         Log::Warning("No brakes object {}", piece->name());
@@ -205,6 +256,8 @@ float TrackCart::PushThings(const SimpleTransform& tangent) {
     }
 
     UpdateBrakeJoint(*piece, b != 0, prorated, forwardness);
+    // The brakes hold along the rails; the weight pressing the cart onto them is the track joint's.
+    if (FixedJoint* hold = brakeJoint.get()) hold->breakAxis = f;
     return forwardness;
 }
 
@@ -220,6 +273,16 @@ void TrackCart::UpdateBrakeJoint(Track& piece, bool braking, bool prorated, floa
     } else {
         DestroyJoint(brakeJoint);
     }
+}
+
+int TrackCart::BlockedEndNear() {
+    Track* piece = CurrentTrack();
+    if (!piece || piece->outOfTrack != EndOfLineBehavior::EndStop) return 0;
+    const Vector3 position = transform()->position();
+    const float reach = 2 * clearingDistance;
+    if (!piece->NextTrack() && Vec3::Distance(position, piece->TrackAbsoluteEnd().position) < reach) return 1;
+    if (!piece->PrevTrack() && Vec3::Distance(position, piece->transform()->position()) < reach) return -1;
+    return 0;
 }
 
 void TrackCart::UpdateEndStop(const SimpleTransform& tangent, float forwardness) {

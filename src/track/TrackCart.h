@@ -9,6 +9,7 @@
 #include "engine/object.h"
 #include "engine/physics.h"
 #include "engine/sequence.h"
+#include "engine/trace.h"
 #include "engine/world.h"
 
 #include <optional>
@@ -93,6 +94,11 @@ public:
     float PushThings(const SimpleTransform& tangent);
     void UpdateEndStop(const SimpleTransform& tangent, float forwardness);
 
+    // Arc length from the start of the current piece to the cart.
+    float DistanceIntoPiece();
+    // Arc length from the start of the line's first piece (along PrevTrack) to the cart.
+    float DistanceAlongLine();
+
     void Start() override;
     void FixedUpdate() override;
     void OnDisable() override;
@@ -103,6 +109,9 @@ private:
     void DestroyGuide();
     void RepairVelocity(const std::optional<SimpleTransform>& tangent);
     engine::Sequence SetVelocityNextStep(engine::Vector3 velocity);
+    // +1 near the piece's open end with an end stop, -1 near such a start, else 0.
+    int BlockedEndNear();
+    void TraceStep(engine::Trace& trace, float forwardness);
     void UpdateBrakeJoint(Track& piece, bool braking, bool prorated, float forwardness);
 
     std::optional<SimpleTransform> lastTangent_;

@@ -211,7 +211,8 @@ TEST_F(Triggers, CouplingStrengthGoesToEveryConfigurableJoint) {
     engine::GameObject* zone = Enter("cartPhysicChanger");
     zone->AddComponent<CartPhysicChanger>()->breakTorque = 777;
     handler->OnTriggerEnter(zone->GetComponent<engine::Collider>());
-    ASSERT_EQ(handler->allJoints.size(), 2u);
+    // The two added and the one in the train's coupling.
+    ASSERT_EQ(handler->allJoints.size(), 3u);
     for (auto& j : handler->allJoints) {
         EXPECT_EQ(j->breakForce, 777.0f);
         EXPECT_EQ(j->breakTorque, 777.0f);

@@ -3,6 +3,7 @@
 #include "engine/transform.h"
 #include "level/CartTriggerCheck.h"
 #include "level/LevelBuilder.h"
+#include "tram/DoorScript.h"
 #include "track/SpeedControl.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
@@ -65,7 +66,7 @@ TEST(LevelBuilder, BadDescriptionsAreRefusedWithPathAndField) {
         {R"({"line": []})", "Level4.json: line: needs at least one piece"},
         {R"({"line": [{"straigt": 10}]})", "Level4.json: line[0].straigt: unknown field"},
         {R"({"line": [{"straight": 10, "curve": {"radius": 9, "angle": 9}}]})", "line[0]: needs exactly one of straight, curve, slope"},
-        {R"({"line": [{"curve": {"radius": 2, "angle": 30}}]})", "line[0].curve.radius: must be between 5 and 10000"},
+        {R"({"line": [{"curve": {"radius": 14, "angle": 30}}]})", "line[0].curve.radius: must be between 15 and 10000"},
         {R"({"line": [{"curve": {"radius": 20}}]})", "line[0].curve.angle: is missing"},
         {R"({"triggers": [{"name": "x", "at": 900}]})", "triggers[0].at: must lie on the line"},
         {R"({"triggers": [{"at": 5}]})", "triggers[0].name: is missing"},
@@ -82,4 +83,40 @@ TEST(LevelBuilder, BadDescriptionsAreRefusedWithPathAndField) {
         EXPECT_FALSE(LevelBuilder::Build(d, "Level4.json", &error)) << c.change;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.change << " gave: " << error;
     }
+}
+
+TEST_F(LevelFixture, EachDoorSlidesAlongItsOwnSideOfTheBody) {
+    std::string error;
+    auto scene = LevelBuilder::Build(Minimal(), "Level4.json", &error);
+    ASSERT_TRUE(scene) << error;
+    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    engine::Transform* body = world.FindWithTag("tramModel")->transform();
+    for (const char* name : {"Door0", "Door1"}) {
+        engine::GameObject* door = world.Find(name);
+        ASSERT_TRUE(door) << name;
+        engine::Transform* t = door->transform();
+        const engine::Vector3 closed = body->InverseTransformPoint(t->position());
+        engine::Vector3 local = t->localPosition();
+        local.x = door->GetComponent<DoorScript>()->xPos;
+        const engine::Vector3 open = body->InverseTransformPoint(t->parent()->TransformPoint(local));
+        EXPECT_NEAR(open.x, closed.x, 1e-4f) << name << " stays on its side";
+        EXPECT_NEAR(std::fabs(open.z - closed.z), 1.35f, 1e-4f) << name << " slides by its width along the body";
+        EXPECT_GT(std::fabs(closed.x), 1.0f) << name << " hangs at the side";
+    }
+}
+
+TEST_F(LevelFixture, OnTheFirstLevelTheAccelerationHandShowsFromTheFirstFrame) {
+    engine::Json d = Minimal();
+    d["level"] = 1;
+    std::string error;
+    auto scene = LevelBuilder::Build(d, "Level1.json", &error);
+    ASSERT_TRUE(scene) << error;
+    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    Run(kDt);
+    engine::GameObject* hand = world.Find("HandAccel");
+    ASSERT_TRUE(hand);
+    EXPECT_TRUE(hand->activeInHierarchy());
+    EXPECT_FALSE(GameManager::_instance->_hud->activeSelf()) << "while the HUD is still hidden";
 }

@@ -18,8 +18,7 @@ protected:
         timer->timerTxt = text;
         timer->Minutes = minutes;
         timer->Seconds = seconds;
-        timer->StartTime();
-        Run(kDt);  // the first tick runs in the first frame
+        timer->StartTime();  // the first tick at once
         return timer;
     }
     engine::ui::Text* text = nullptr;
@@ -63,6 +62,17 @@ TEST_F(Countdown, TextAtEachMomentAndFailureOneSecondEarly) {
         EXPECT_EQ(text->text, "0:00");
         world.DestroyImmediate(timer->gameObject());
     }
+}
+
+TEST_F(Countdown, TheFirstTickComesWithTheStartAndTheLastExactlyOnTime) {
+    // Failing one second early, 0:02 fails one second after its start.
+    Start(0, 2);
+    EXPECT_EQ(text->text, "0:01");  // no frame has run yet
+    EXPECT_FALSE(log->Contains("Time Up"));
+    Run(1.0 - kDt);
+    EXPECT_FALSE(log->Contains("Time Up"));
+    Run(kDt);
+    EXPECT_TRUE(log->Contains("Time Up")) << "at " << now();
 }
 
 TEST_F(Countdown, ZeroOrStoppedNeverTimesOut) {

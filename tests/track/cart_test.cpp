@@ -375,3 +375,54 @@ TEST_F(CartTest, ACartDrivesALineWithACurveUpToTheTargetAndBrakesToAHold) {
     EXPECT_LT(Vec3::Distance(Body(cart)->position(), held), 0.01f);
     EXPECT_EQ(cart->CurrentTrack(), line[2]);
 }
+
+// A heavy cart braked to a stop on a downhill ramp: its weight must not count against the brakes.
+TEST_F(CartTest, BrakesHoldAHeavyCartStandingOnADownhillRamp) {
+    const Quaternion down = Quat::LookRotation(Vec3::Normalized({0, -8, 80}), Vec3::up);
+    Track* ramp = MakePiece("Ramp", {0, 0, Vec3::Magnitude({0, -8, 80})});
+    ramp->transform()->SetRotation(down);
+    ramp->UpdatePath();
+    SetBrakes(ramp, 0, 24000);
+    TrackCart* cart = MakeCart(ramp, SimpleTransform(down * Vector3{0, 0, 20}, down), 4000, true);
+    Steps(60);
+    ASSERT_TRUE(cart->brakeJoint);
+    const Vector3 held = Body(cart)->position();
+    Steps(1000);  // 20 s
+    EXPECT_LT(Vec3::Distance(Body(cart)->position(), held), 0.01f);
+    EXPECT_TRUE(cart->brakeJoint);
+    EXPECT_EQ(cart->brakesCooldown, 0);
+
+    // A push above the brakes' force along the rails still breaks the hold.
+    Body(cart)->AddForce(down * Vec3::forward * 60000.0f);
+    Steps(1);
+    EXPECT_FALSE(cart->brakeJoint);
+    EXPECT_EQ(cart->brakesCooldown, 2);
+}
+
+// The drive acts both ways, so a rebound from the stop must not send the cart back down the line.
+TEST_F(CartTest, ACartDrivenIntoAnEndStopComesToRestThereAndStays) {
+    const float arrivals[] = {2.0f, 8.0f, 20.0f};
+    std::vector<TrackCart*> carts;
+    for (float arrival : arrivals) {
+        const float x = 10.0f * float(carts.size());
+        Track* piece = MakePiece("Siding" + std::to_string(carts.size()), {0, 0, 60});
+        piece->transform()->SetPosition({x, 0, 0});
+        piece->outOfTrack = EndOfLineBehavior::EndStop;
+        SetDrive(piece, arrival, 4000);
+        SetBrakes(piece, arrival, 24000);
+        carts.push_back(MakeCart(piece, SimpleTransform({x, 0, 50}, Quat::identity), 4000, true));
+    }
+    Steps(1);
+    for (size_t i = 0; i < carts.size(); ++i) Body(carts[i])->SetVelocity({0, 0, arrivals[i]});
+    Steps(500);  // 10 s: at the stop long before
+    std::vector<float> rest;
+    for (TrackCart* cart : carts) rest.push_back(Body(cart)->position().z);
+    Steps(500);
+    for (size_t i = 0; i < carts.size(); ++i) {
+        SCOPED_TRACE(arrivals[i]);
+        EXPECT_GT(rest[i], 58.9f);
+        EXPECT_LT(rest[i], 59.6f);
+        EXPECT_NEAR(Body(carts[i])->position().z, rest[i], 0.05f);
+        EXPECT_LT(std::fabs(Body(carts[i])->velocity().z), 0.1f);
+    }
+}

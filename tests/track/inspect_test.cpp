@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <cstdio>
 #include <sstream>
 
@@ -89,12 +92,21 @@ TEST(InspectCommandTest, OptionsShapeThePiece) {
     EXPECT_EQ(rolled.out[1], "at 0.5 pos 0 0 2.5 rot 0 0 0.382683 0.92388");
 }
 
-TEST(InspectCommandTest, ZeroLengthEndPrintsTheRepairThenThePiece) {
+TEST(InspectCommandTest, ZeroLengthEndLogsTheRepairAndPrintsOnlyThePiece) {
     Result r = Inspect({"curve", "--end", "0,0,0", "--rot", "0,0,0,1", "--at", "1"});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, (std::vector<std::string>{"error: This track's end is coincident with the start.",
-                                               "warning: Moving start and end apart.", "length 1",
-                                               "at 1 pos 0 0 1 rot 0 0 0 1", "segments 1", "ties 0"}));
+    EXPECT_EQ(r.out, (std::vector<std::string>{"length 1", "at 1 pos 0 0 1 rot 0 0 0 1", "segments 1", "ties 0"}));
+    EXPECT_EQ(r.err, "error: This track's end is coincident with the start.\nwarning: Moving start and end apart.\n");
+}
+
+TEST(InspectCommandTest, HelpWorksOnEverySubcommand) {
+    for (auto args : {std::vector<std::string>{"--help"}, {"curve", "--help"}, {"level", "--help"}, {"curve", "--end", "0,0,5", "-h"}}) {
+        Result r = Inspect(args);
+        EXPECT_EQ(r.code, 0) << args.size();
+        ASSERT_FALSE(r.out.empty());
+        EXPECT_EQ(r.out[0].rfind("tramline inspect curve", 0), 0u);
+        EXPECT_TRUE(r.err.empty());
+    }
 }
 
 TEST(InspectCommandTest, BadArgumentsNameTheArgument) {
@@ -113,6 +125,11 @@ TEST(InspectCommandTest, BadArgumentsNameTheArgument) {
         {{"curve", "--end", "0,0,5", "--rot", "0,0,0,1", "--type", "Bezier"}, "--type"},
         {{"curve", "--end", "0,0,5", "--rot", "0,0,0,1", "--colour", "red"}, "--colour"},
         {{"curve", "--end", "nan,0,5", "--rot", "0,0,0,1"}, "--end"},
+        {{"curve", "--end", "0,0,1e20", "--rot", "0,0,0,1"}, "--end"},
+        {{"curve", "--end", "0,0,5", "--rot", "0,0,0,1", "--scale", "0,0,0"}, "--scale"},
+        {{"curve", "--end", "0,0,5", "--rot", "0,0,0,1", "--scale", "1,1,0"}, "--scale"},
+        {{"curve", "--end", "0,0,5", "--rot", "0,0,0,0"}, "--rot"},
+        {{"level", "Level1", "--assets"}, "--assets"},
         {{"level"}, "SCENE"},
     };
     for (const Case& c : cases) {
@@ -127,15 +144,21 @@ TEST(InspectCommandTest, BadArgumentsNameTheArgument) {
 TEST(InspectCommandTest, LevelListsEveryPieceWithItsLinks) {
     Result r = Inspect({"level", "tests/track/data/line.json"});
     ASSERT_EQ(r.code, 0) << r.err;
-    ASSERT_EQ(r.out.size(), 5u);
+    ASSERT_EQ(r.out.size(), 3u);
     EXPECT_EQ(r.out[0], "Straight\tlength 10\tdistance 10\tsegments 5\tties 6\tprev -\tnext Bend Left");
     EXPECT_EQ(r.out[1].rfind("Bend Left\tlength ", 0), 0u);
     EXPECT_NE(r.out[1].find("\tdistance 8.94427\tsegments 10\tties 4\tprev Straight\tnext -"), std::string::npos)
         << r.out[1];
-    // The zero-length piece has no art, so its curve is first needed, and repaired, for its own line.
-    EXPECT_EQ(r.out[2], "error: This track's end is coincident with the start.");
-    EXPECT_EQ(r.out[3], "warning: Moving start and end apart.");
-    EXPECT_EQ(r.out[4], "Zero\tlength 1\tdistance 1\tsegments 1\tties 0\tprev -\tnext -");
+    // The zero-length piece is repaired; the log says so on the error stream.
+    EXPECT_EQ(r.out[2], "Zero\tlength 1\tdistance 1\tsegments 1\tties 0\tprev -\tnext -");
+    EXPECT_NE(r.err.find("warning: Moving start and end apart."), std::string::npos);
+}
+
+TEST(InspectCommandTest, LevelDescriptionFilesAreBuiltFirst) {
+    Result r = Inspect({"level", std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level1.json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 10u);
+    EXPECT_EQ(r.out[0], "Depot\tlength 30\tdistance 30\tsegments 30\tties 15\tprev -\tnext Track1");
 }
 
 TEST(InspectCommandTest, LevelThatCannotBeLoaded) {
@@ -181,4 +204,19 @@ TEST(TrackSceneTest, SceneFilesDeclarePiecesWithTheirFields) {
     // Built on activation: the straight piece shows rails and ties.
     EXPECT_FALSE(straight->Dirty());
     EXPECT_GT(straight->generatedMesh->vertices().size(), 0u);
+}
+
+TEST(InspectCommandTest, APieceWithAZeroScaleIsLeftAStubWithAnErrorInsteadOfAborting) {
+    const std::string path = (std::filesystem::temp_directory_path() / "tramline_zero_scale.json").string();
+    {
+        std::ofstream f(path);
+        f << R"({"objects": [{"name": "Flat", "scale": [1, 1, 0], "components": [{"type": "Track", "fields": {
+              "endTransform": {"position": [0, 0, 10], "rotation": [0, 0, 0, 1]}, "railMesh": "RailProfile"}}]}]})";
+    }
+    Result r = Inspect({"level", path});
+    std::filesystem::remove(path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 1u);
+    EXPECT_EQ(r.out[0].rfind("Flat\tlength 1\t", 0), 0u) << r.out[0];
+    EXPECT_NE(r.err.find("Track 'Flat' has a zero scale"), std::string::npos) << r.err;
 }

@@ -103,14 +103,15 @@ TEST_F(SpeedControlTest, PiecesOfACourseFollowNextTrackAndALoopIsVisitedOnce) {
     EXPECT_EQ(none.begin(), none.end());
 }
 
-TEST_F(SpeedControlTest, TargetsDependOnTheFrameDurationAndAreLimitedToTheMaximum) {
+TEST_F(SpeedControlTest, TargetsAreTheSameAtEveryFrameRateAndLimitedToTheMaximum) {
     struct Case {
         float dt, value, target;
     } cases[] = {
-        {1.0f / 30, 30, 50},     // 30 x 1/30 x 50
-        {1.0f / 60, 30, 25},     // the same move at 60 frames per second
+        {1.0f / 30, 30, 25},     // 30 x 1/60 x 50, whatever the frame time
+        {1.0f / 60, 30, 25},
+        {1.0f / 240, 30, 25},
         {1.0f / 60, 50, 41.67f},
-        {1.0f / 30, 90, 50},     // 150, limited
+        {1.0f / 30, 90, 50},     // 75, limited
         {1.0f / 60, 12, 10},     // lowering from 80: the brakes get the same target
     };
     for (const Case& c : cases) {
@@ -129,7 +130,7 @@ TEST_F(SpeedControlTest, TargetsDependOnTheFrameDurationAndAreLimitedToTheMaximu
 TEST_F(SpeedControlTest, StationSwappedSettingsGetTheNewTarget) {
     auto swapped = std::make_shared<SpeedAndForce>(SpeedAndForce{0, 400, ActDirection::Both});
     line[1]->brakes = swapped;
-    Move(slider, 30, 1.0f / 60);
+    Move(slider, 30, 1.0f / 30);
     EXPECT_FLOAT_EQ(swapped->targetSpeed, 25);
 }
 
@@ -155,13 +156,26 @@ TEST_F(SpeedControlTest, OnTheFirstLevelOnlyTheAccelerationHelpChangesATarget) {
     EXPECT_EQ(Targets(), (std::vector<float>{50, 7, 7}));
 }
 
+TEST_F(SpeedControlTest, PushingPastTheMiddleEndsTheAccelerationHelpAsReachingItDoes) {
+    gm->currentLevel = 1;
+    gm->firstAccelHelp = true;
+    Time::SetTimeScale(0.0f);
+    Move(slider, 100);
+    EXPECT_EQ(slider->value(), 50);
+    EXPECT_EQ(Targets(), (std::vector<float>{50, 7, 7}));
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FALSE(gm->firstAccelHelp);
+    EXPECT_FALSE(gm->handAnimation->activeSelf());
+    EXPECT_TRUE(GameManager::gameIsActive);
+}
+
 TEST_F(SpeedControlTest, LoweringToZeroWithTheBrakeHelpResumesTimeAndKeepsTheTargets) {
     struct Case {
         bool help;
         float target;  // after lowering to 0
     } cases[] = {{true, 20}, {false, 0}};
     for (const Case& c : cases) {
-        Move(slider, 12, 1.0f / 30);  // 12 x 1/30 x 50 = 20
+        Move(slider, 24, 1.0f / 30);  // 24 x 1/60 x 50 = 20
         ASSERT_NEAR(Targets()[0], 20, 1e-3f);
         gm->firstBreakHelp = c.help;
         gm->handStopAnimation->SetActive(true);
@@ -198,7 +212,7 @@ TEST_F(SpeedControlTest, TheSquealStartsOnceWhenLoweredToTenOrLessAndStopsWhenRa
 TEST_F(SpeedControlTest, WithoutABrakeSoundTheTargetsAreStillWritten) {
     world.DestroyImmediate(squeal->gameObject());
     Move(slider, 30);
-    Move(slider, 6);
+    Move(slider, 12);  // 12 x 1/60 x 50
     EXPECT_NEAR(Targets()[0], 10, 1e-3f);
 }
 
@@ -219,7 +233,7 @@ TEST_F(SpeedControlTest, MovingTheSecondCourseSliderZeroesTheFirstAndPutsTheCart
     EXPECT_EQ(second->value(), 30);
     EXPECT_EQ(control->courses[1].lastSliderValue, 30);
     EXPECT_EQ(cart->CurrentTrack(), branch);
-    EXPECT_NEAR(branch->acceleration->targetSpeed, 50, 1e-3f);
+    EXPECT_NEAR(branch->acceleration->targetSpeed, 25, 1e-3f);
     EXPECT_TRUE(Vec3::Approximately(cart->transform()->position(), {20, 0, 5}, 1e-4f));
     EXPECT_TRUE(Vec3::Approximately(Body(cart)->velocity(), Vec3::zero, 1e-6f));
     // Settled on the new course's rails after the teleport: it now drives along +x.
