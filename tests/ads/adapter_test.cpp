@@ -262,3 +262,33 @@ TEST_F(AdsFixture, RewardPopUpAnimatesInAndItsExtraVideoPaysWithToasts) {
 }
 
 }  // namespace AdsTest
+
+#include "engine/trace.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace AdsTest {
+
+TEST_F(AdsFixture, AdOutcomesReachTheTraceFile) {
+    const auto path = std::filesystem::temp_directory_path() / ("tramline-ads-trace-" + std::to_string(::getpid()) + ".csv");
+    std::string error;
+    ASSERT_TRUE(world.Get<engine::Trace>().Open(path.string(), &error)) << error;
+    net.a->interstitial = engine::ScriptedLoad::Ready;
+    net.a->rewarded = engine::ScriptedLoad::Ready;
+    MakeFramework();
+    manager->RotationAdsList = {1};
+    manager->RotationVideoAdsList = {1};
+    manager->SetInitialAdIndex();
+    manager->ShowAd();
+    manager->ShowRewardVideo(30, RewardType::Coins);
+    RunFor(0.5);
+    world.Get<engine::Trace>().Close();
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    for (const char* row : {",interstitial,network 1", ",rewarded video,rewarded", ",coins added,30"})
+        EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
+}
+
+}  // namespace AdsTest
