@@ -25,7 +25,16 @@ namespace {
 
 constexpr int kMaxMoreGames = 10;
 
+// Numbers as the documents' authors write them: blanks around, a sign in front.
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+    return text;
+}
+
 std::optional<int> ParseInt(std::string_view text) {
+    text = Trimmed(text);
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
@@ -33,6 +42,7 @@ std::optional<int> ParseInt(std::string_view text) {
 }
 
 std::optional<float> ParseSeconds(std::string_view text) {
+    text = Trimmed(text);
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value) ||

@@ -104,6 +104,9 @@ TEST_F(ConfigTest, AFaultEndsTheReadingThereAndKeepsTheRest) {
          "<AdType RotationType='1_1' RotationRewardType='2'/><Desc RateDesc='r' ShareDesc='s'/>"
          "<Addelay lcaddelay='nan' lfaddelay='1' prelfdelay='1' upldelay='1' Addelay='10'/></GameData>",
          {4}, 5, {1, 1}, 90, builtInPages},
+        {"blanks and signs around numbers",
+         "<GameData><PopUpLvls RateInLvls=' 4_+5 ' ShareInLvls='1'/><Coins RateCoins=' 7' ShareCoins='+-3'/></GameData>",
+         {4, 5}, 7, builtInRotation, 90, builtInPages},
         {"pages shorter than six", std::string(kFullCommon).replace(std::string(kFullCommon).find("1_2_3_0_5_6"), 11, "1_2"),
          {3, 7, 12}, 150, {2, 0, 3}, 45, {1, 2, 0, 4, 0, 6}},
         {"pages longer than six",
