@@ -48,6 +48,18 @@ void Show(engine::GameObject* g) {
     if (g) g->SetActive(true);
 }
 
+// The fixed joint of the coupling ("joint") that this joint hinges on or sits on.
+// A coupling's strength belongs there: the level watches that joint, so a
+// coupling must never come apart at one of its hinges instead.
+engine::FixedJoint* CouplingHold(engine::ConfigurableJoint& joint) {
+    auto hold = [](engine::GameObject* g) -> engine::FixedJoint* {
+        return g && g->name == "joint" ? g->GetComponent<engine::FixedJoint>() : nullptr;
+    };
+    if (engine::FixedJoint* own = hold(joint.gameObject())) return own;
+    engine::Rigidbody* other = joint.connectedBody();
+    return other ? hold(other->gameObject()) : nullptr;
+}
+
 }  // namespace
 
 void CartTriggerCheck::Awake() {
@@ -183,7 +195,12 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
             float value = static_cast<float>(changer->breakTorque);
             for (auto& j : allJoints) {
                 if (!j) continue;
-                if (auto* first = j->GetComponent<engine::ConfigurableJoint>()) {
+                auto* first = j->GetComponent<engine::ConfigurableJoint>();
+                if (!first) continue;
+                if (engine::FixedJoint* hold = CouplingHold(*first)) {
+                    hold->breakTorque = value;
+                    hold->breakForce = value;
+                } else {
                     first->breakForce = value;
                     first->breakTorque = value;
                 }

@@ -430,28 +430,47 @@ private:
         }
     }
 
-    // The coupling is a drawbar fixed to the front of cart c and pushing on the
-    // rear of the cart ahead through a joint that holds only along the bar:
-    // the two carts turn and shift sideways freely against each other, so a
-    // train bends with its rails instead of straining them. The fixed joint
-    // carries the breaking limits the cart physics changer sets on "joint".
+    // A coupling pulls and pushes between two pivots, one on each cart, a tenth
+    // of a cart's length from its middle (where it rides its rails). A cart's
+    // ends swing out of its rails in a bend, so a bar between the ends, or one
+    // that holds the carts' distance along one cart's axis, lengthens and
+    // shortens the train by up to a third of a metre per coupling while a cart
+    // enters or leaves a 15 m bend; the trailing carts then had to slow by up to
+    // 13 %. Between pivots this close to the rails the change is under 3 %.
+    //
+    // "joint" is a stub fixed to cart c at its pivot; its fixed joint is the
+    // coupling's only breakable part and carries the limits the cart physics
+    // changer sets. A rod hinges on the stub and on the cart ahead's pivot. As
+    // the rod pulls at the stub's own centre, the fixed joint feels the pull
+    // and no lever torque.
     void EmitCoupling(int c, const Frame& cart) {
-        // At the height of the carts' centres of mass, so that a pull or a push does not pitch them.
-        const float height = 0.0f, gap = static_cast<float>(cartGap_);
-        const Vector3 root = cart.position + cart.rotation * Vector3{0, height, static_cast<float>(cartLength_) / 2};
-        Json bar = Json::array({
+        const Frame ahead = FrameAt(CartDistance(c - 1), "start");
+        const float len = static_cast<float>(cartLength_), gap = static_cast<float>(cartGap_);
+        const float offset = len / 10;
+        const Vector3 back = cart.position + cart.rotation * Vector3{0, 0, offset};
+        const Vector3 front = ahead.position + ahead.rotation * Vector3{0, 0, -offset};
+        const float span = engine::Vec3::Distance(back, front);
+        // The trigger box sits between the carts' ends, where a changer's volume expects the coupling.
+        const float barCentre = len / 2 - offset + gap / 2;
+        Json stub = Json::array({
             Component("Rigidbody", CompId(couplingIds_[c], 1), Json{{"mass", cartMass_ / 10}, {"angularDrag", 0}, {"drag", 0}}),
-            Component("BoxCollider", Json{{"isTrigger", true}, {"center", V({0, 0, gap / 2})}, {"size", V({0.3f, 0.3f, gap})}}),
+            Component("BoxCollider", Json{{"isTrigger", true}, {"center", V({0, 0, barCentre})}, {"size", V({0.3f, 0.3f, gap})}}),
             Component("FixedJoint", Json{{"connectedBody", Ref(CompId(cartIds_[c], 1))},
                                           {"breakForce", 1e7}, {"breakTorque", 1e7}}),
-            // Only linear z (along the bar) is held; Free = 2.
-            Component("ConfigurableJoint", Json{{"connectedBody", Ref(CompId(cartIds_[c - 1], 1))},
-                                                 {"anchor", V({0, 0, gap})},
-                                                 {"xMotion", 2}, {"yMotion", 2}, {"zMotion", 0},
-                                                 {"angularXMotion", 2}, {"angularYMotion", 2}, {"angularZMotion", 2}}),
             Component("CouplingReport")});
-        objects_.push_back(Json{{"id", couplingIds_[c]}, {"name", "joint"}, {"position", V(root)},
-                                {"rotation", Q(cart.rotation)}, {"components", bar}});
+        objects_.push_back(Json{{"id", couplingIds_[c]}, {"name", "joint"}, {"position", V(back)},
+                                {"rotation", Q(cart.rotation)}, {"components", stub}});
+        // Ball joints (all linear axes locked, angular free = 2), the stub's first.
+        auto ball = [](long body, float z) {
+            return Component("ConfigurableJoint", Json{{"connectedBody", Ref(CompId(body, 1))}, {"anchor", V({0, 0, z})},
+                                                        {"angularXMotion", 2}, {"angularYMotion", 2}, {"angularZMotion", 2},
+                                                        {"xMotion", 0}, {"yMotion", 0}, {"zMotion", 0}});
+        };
+        Json rod = Json::array({Component("Rigidbody", Json{{"mass", cartMass_ / 10}, {"drag", 0}}),
+                                ball(couplingIds_[c], -span / 2), ball(cartIds_[c - 1], span / 2)});
+        objects_.push_back(Json{{"name", "CouplingRod"}, {"position", V((back + front) * 0.5f)},
+                                {"rotation", Q(engine::Quat::LookRotation(front - back, cart.rotation * engine::Vec3::up))},
+                                {"components", rod}});
     }
 
     void AddLeadCartChildren(Json& children) {

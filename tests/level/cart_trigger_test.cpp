@@ -14,6 +14,8 @@
 #include "track/TrackCart.h"
 #include "tram/CartPhysicChanger.h"
 
+#include <cmath>
+
 using namespace Halvorn::Track;
 using namespace Halvorn::Track::testing;
 
@@ -211,12 +213,36 @@ TEST_F(Triggers, CouplingStrengthGoesToEveryConfigurableJoint) {
     engine::GameObject* zone = Enter("cartPhysicChanger");
     zone->AddComponent<CartPhysicChanger>()->breakTorque = 777;
     handler->OnTriggerEnter(zone->GetComponent<engine::Collider>());
-    // The two added and the one in the train's coupling.
-    ASSERT_EQ(handler->allJoints.size(), 3u);
-    for (auto& j : handler->allJoints) {
-        EXPECT_EQ(j->breakForce, 777.0f);
-        EXPECT_EQ(j->breakTorque, 777.0f);
+    // The two added and the two hinges of the train's coupling.
+    ASSERT_EQ(handler->allJoints.size(), 4u);
+    for (const char* name : {"Coupling1", "Coupling2"}) {
+        auto* joint = Find(name)->GetComponent<engine::ConfigurableJoint>();
+        EXPECT_EQ(joint->breakForce, 777.0f) << name;
+        EXPECT_EQ(joint->breakTorque, 777.0f) << name;
     }
+    // The coupling's strength is its fixed joint's; its hinges never give way first.
+    auto* hold = Find("joint")->GetComponent<engine::FixedJoint>();
+    EXPECT_EQ(hold->breakForce, 777.0f);
+    EXPECT_EQ(hold->breakTorque, 777.0f);
+    for (engine::ConfigurableJoint* hinge : Find("CouplingRod")->GetComponents<engine::ConfigurableJoint>()) {
+        EXPECT_TRUE(std::isinf(hinge->breakForce));
+        EXPECT_TRUE(std::isinf(hinge->breakTorque));
+    }
+}
+
+TEST_F(Triggers, ACouplingWeakenedByTheChangerBreaksAtItsFixedJointAndIsReported) {
+    engine::GameObject* zone = Enter("cartPhysicChanger");
+    zone->AddComponent<CartPhysicChanger>()->breakTorque = 20000;
+    handler->OnTriggerEnter(zone->GetComponent<engine::Collider>());
+    auto* lead = Find("Cart1")->GetComponent<engine::Rigidbody>();
+    const engine::Vector3 ahead = Find("Cart1")->transform()->forward();
+    for (int i = 0; i < 10; ++i) {
+        lead->AddForce(ahead * 400000.0f);
+        world.Frame(engine::Clock::kDefaultFixedDelta);
+    }
+    EXPECT_FALSE(Find("joint")->GetComponent<engine::FixedJoint>()) << "the fixed joint gave way";
+    EXPECT_EQ(Find("CouplingRod")->GetComponents<engine::ConfigurableJoint>().size(), 2u) << "the hinges held";
+    EXPECT_TRUE(log->Contains("coupling broken (20000 N)"));
 }
 
 TEST_F(Triggers, NamesMatchOnlyWithTheirExactCase) {

@@ -16,6 +16,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 using namespace Halvorn::Track;
 using namespace Halvorn::Track::testing;
 
@@ -42,6 +44,11 @@ std::vector<TraceRow> ReadTrace(const std::string& path) {
         rows.push_back(TraceRow{num(f[0]), f[2], f[3], f[8], f[9], num(f[4]), num(f[5]), num(f[6]), num(f[7])});
     }
     return rows;
+}
+
+// One file per process: test runs of other checkouts on the same machine must not share it.
+std::string TracePath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("tramline_" + std::to_string(getpid()) + "_" + name + ".csv")).string();
 }
 
 enum class Expect { Stands, TakesTheBend, StopsAtThePlatform, RestsAtTheEndStop, Completes };
@@ -79,6 +86,11 @@ const char* kEndStop = R"({"level": 2, "boardingTime": 0.5, "drive": {"targetSpe
 const char* kEndStopTrain = R"({"level": 2, "boardingTime": 0.5, "drive": {"targetSpeed": 8, "maxForce": 8000},
     "line": [{"straight": 100}], "train": {"carts": 3}})";
 
+// Four carts coupled where they stand in the tightest bend, the lead cart's front 25 m into it.
+const char* kStartInBend = R"({"level": 3, "boardingTime": 0.5, "start": 85, "drive": {"targetSpeed": 8, "maxForce": 24000},
+    "line": [{"straight": 60}, {"name": "Bend", "curve": {"radius": 15, "angle": 120}}, {"straight": 200}],
+    "park": {"at": 150}, "train": {"carts": 4}})";
+
 const char* kNoTriggers = R"({"level": 2, "boardingTime": 0.5, "line": [{"straight": 100}], "park": {"at": 60},
     "train": {"carts": 1}})";
 
@@ -97,15 +109,13 @@ std::vector<Scenario> Scenarios() {
         {"EndStopAtSpeed", kEndStop, Expect::RestsAtTheEndStop, 10, 60, 30, 59.5},
         {"NoTriggersLevel", kNoTriggers, Expect::Completes, 10, 60, 30},
         {"EndStopTrainAtSpeed", kEndStopTrain, Expect::RestsAtTheEndStop, 10, 60, 30, 99.5},
+        {"StartInTightBend", kStartInBend, Expect::Completes, 10, 60, 20},
     };
     Texts().reserve(64);
     for (int radius : {15, 25, 40})
-        for (int carts : {1, 3, 6})
+        for (int carts : {1, 2, 3, 6})
             list.push_back({Keep("Bend" + std::to_string(radius) + "m" + std::to_string(carts) + "Carts"),
-                            Keep(Bend(carts, radius)), Expect::TakesTheBend, 10, 60, 24, 0,
-                            // Not yet within 10 %: on the tightest bend (43 degrees between
-                            // 10 m carts) the trailing carts dip by 12-13 % entering it.
-                            radius == 15 && carts > 1 ? 0.15 : 0.1});
+                            Keep(Bend(carts, radius)), Expect::TakesTheBend, 10, 60, 24});
     for (int slider : {20, 50, 100})
         for (int fps : {30, 60, 120})
             list.push_back({Keep("StationSlider" + std::to_string(slider) + "At" + std::to_string(fps)), kStation,
@@ -145,7 +155,7 @@ protected:
 
 TEST_P(TrainScenario, Plays) {
     const Scenario& s = GetParam();
-    const std::string path = (std::filesystem::temp_directory_path() / ("tramline_" + std::string(s.name) + ".csv")).string();
+    const std::string path = TracePath(s.name);
     const float skew = Play(s, path);
     const auto rows = ReadTrace(path);
     std::map<std::string, std::vector<const TraceRow*>> byCart;
@@ -229,7 +239,7 @@ TEST_F(LevelFixture, ACouplingPulledAboveItsBreakForceBreaksAndIsReported) {
                                      "Coupling.json", &error);
     ASSERT_TRUE(scene) << error;
     world.scenes().RegisterSource("Coupling", [d = *scene](std::string*) { return d; });
-    const std::string path = (std::filesystem::temp_directory_path() / "tramline_coupling_break.csv").string();
+    const std::string path = TracePath("coupling_break");
     ASSERT_TRUE(world.AddService<engine::Trace>().Open(path, &error)) << error;
     ASSERT_TRUE(world.scenes().LoadSceneNow("Coupling"));
     Run(0.5);

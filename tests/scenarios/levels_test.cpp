@@ -7,6 +7,8 @@
 #include <regex>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 struct RunResult {
@@ -37,8 +39,10 @@ std::vector<int> LevelsThatExist() {
 class Scenario : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One directory per process: test runs of other checkouts on the same machine must not share it.
         dir = std::filesystem::temp_directory_path() /
-              ("tramline-scenario-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tramline-scenario-" + std::to_string(getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
