@@ -5,22 +5,27 @@
 #include "engine/ui.h"
 #include "engine/transform.h"
 #include "engine/uisystem.h"
+#include "engine/prefs.h"
+#include "level/GameManager.h"
 #include "level/AiTramAnimation.h"
 #include "level/LevelRoute.h"
-#include "menu/MainMenu.h"
+#include "menu/PrefKeys.h"
 #include "menu/SceneNames.h"
 #include "menu/SceneVocabulary.h"
 #include "track/SpeedControl.h"
 #include "track/TrackSwitcher.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 namespace tramline {
 
-using Halvorn::Track::MainMenu;
+using Halvorn::Track::GameManager;
 using Halvorn::Track::SpeedControl;
 using Halvorn::Track::TrackSwitcher;
 namespace Names = Halvorn::Track::SceneVocabulary;
+namespace SceneNames = Halvorn::Track::SceneNames;
 
 namespace {
 
@@ -28,6 +33,33 @@ namespace {
 constexpr float kStickPush = 1000.0f;
 
 }  // namespace
+
+bool Autopilot::InLevel(engine::World& world) {
+    const std::string scene = world.scenes().GetActiveScene()->name;
+    const bool entered = scene != levelScene_;
+    const bool leftLevel = entered && SceneNames::LevelNumber(levelScene_) > 0;
+    levelScene_ = scene;
+    const auto& o = GameManager::outcome;
+    if (leftLevel && (o.completed() || o.failed())) {
+        engine::Log::Info("autopilot: level {} {}{}", o.level, o.completed() ? "completed" : "failed",
+                          o.failed() ? " (" + o.reason + ")" : fmt::format(" with {:.0f} s left", o.timeLeft));
+        ++played_;
+        if (o.failed()) result_ = false;
+        else if (singleLevel || (levels > 0 && played_ >= levels)) result_ = true;
+        if (result_) return false;
+    }
+    if (SceneNames::LevelNumber(scene) > 0) {
+        if (entered) {
+            engine::Log::Info("autopilot: driving {} with tram {}", scene,
+                              engine::Preferences::GetInt(Halvorn::Track::PrefKeys::CurrentTram));
+            throttleHidden_ = true;
+            stickHeld_ = false;
+        }
+        return true;
+    }
+    if (scene == SceneNames::Menu && !adInTheWay_ && !menu_.Step(world)) result_ = false;
+    return false;
+}
 
 namespace {
 
@@ -46,15 +78,9 @@ bool AiTramOnItsWay(engine::World& world) {
 
 void Autopilot::BeginFrame(engine::World& world) {
     if (result_) return;
-    const std::string& scene = world.scenes().GetActiveScene()->name;
-    if (levelScene_.empty()) levelScene_ = scene;
-    if (scene == Halvorn::Track::SceneNames::Menu) {
-        result_ = MainMenu::fromLevelComplete && !MainMenu::fromLevelFailed;
-        engine::Log::Info("autopilot: level {}", *result_ ? "completed" : "failed");
-        return;
-    }
     auto& ui = engine::ui::UISystem::Of(world);
-    if (CloseAdsAndPopUps(world, ui)) return;
+    adInTheWay_ = CloseAdsAndPopUps(world, ui);
+    if (!InLevel(world) || adInTheWay_) return;
     // A player needs a moment between two moves of the same finger.
     if (!Ready(world)) return;
     if (stickHeld_) {
