@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -112,7 +113,8 @@ TEST_F(Scenario, FirstLevelFailsWhenTheThrottleIsNeverTouched) {
 }
 
 TEST_F(Scenario, TheSameSeedRepeatsTheRunToTheFrame) {
-    std::string args = "--headless --level 1 --autopilot --seed 3 --log-format timed --prefs " + Prefs();
+    // Offline: the remote configuration would arrive on the network's time, not the game's.
+    std::string args = "--headless --level 1 --autopilot --seed 3 --offline --log-format timed --prefs " + Prefs();
     RunResult a = Tramline(args);
     std::filesystem::remove(Prefs());
     RunResult b = Tramline(args);
@@ -148,10 +150,12 @@ TEST_F(Scenario, TheLiftSceneCarriesItsTwoCartsUpHeadless) {
                                  "Cart arrived, waiting for centering", "Cart in place", "Travelling to (0.00, 5.00, 22.00)",
                                  "Tracks aligned", "Waiting for cart to leave", "Cart is gone"})
             expected.push_back(line);
+    // Only the lift's own lines: the first scene's services log beside them.
+    const std::set<std::string> liftLines(expected.begin(), expected.end());
     std::vector<std::string> seen;
     std::regex info("info: (.*)");
     for (std::sregex_iterator it(run.output.begin(), run.output.end(), info), end; it != end; ++it)
-        seen.push_back((*it)[1]);
+        if (liftLines.count((*it)[1])) seen.push_back((*it)[1]);
     ASSERT_GE(seen.size(), expected.size()) << run.output;
     EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + static_cast<long>(expected.size())), expected)
         << run.output;
