@@ -10,7 +10,10 @@
 #include "track/TrackCart.h"
 #include "tram/CharactersAi.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Halvorn::Track {
 
@@ -113,10 +116,23 @@ void PassengerFigure::LateUpdate() {
         at.y = engine::Scalar::MoveTowards(at.y, drop, 1.5f * dt);
         pose_->transform()->SetLocalPosition(at);
     }
-    if (legL_) legL_->transform()->SetLocalRotation(engine::Quat::Euler(legPitch - stride, 0, 0));
-    if (legR_) legR_->transform()->SetLocalRotation(engine::Quat::Euler(legPitch + stride, 0, 0));
-    if (armL_) armL_->transform()->SetLocalRotation(engine::Quat::Euler(stride * 0.8f, 0, 0));
-    if (armR_) armR_->transform()->SetLocalRotation(engine::Quat::Euler(-stride * 0.8f, 0, 0));
+    PoseLimb(0, legL_, legPitch - stride);
+    PoseLimb(1, legR_, legPitch + stride);
+    PoseLimb(2, armL_, stride * 0.8f);
+    PoseLimb(3, armR_, -stride * 0.8f);
+}
+
+// A figure at rest holds the same angles frame after frame: the rotation is
+// worked out again only when the angle changed or something else turned the limb.
+void PassengerFigure::PoseLimb(int index, engine::Ref<engine::GameObject>& limb, float pitch) {
+    if (!limb) return;
+    engine::Transform* t = limb->transform();
+    LimbPose& held = limbPoses_[static_cast<std::size_t>(index)];
+    if (held.valid && std::bit_cast<std::uint32_t>(held.pitch) == std::bit_cast<std::uint32_t>(pitch) &&
+        std::memcmp(&held.rotation, &t->localRotation(), sizeof held.rotation) == 0)
+        return;
+    t->SetLocalRotation(engine::Quat::Euler(pitch, 0, 0));
+    held = {true, pitch, t->localRotation()};
 }
 
 namespace {

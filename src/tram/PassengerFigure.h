@@ -7,6 +7,8 @@
 #include "engine/math.h"
 #include "engine/object.h"
 
+#include <array>
+
 namespace Halvorn::Track {
 
 class PassengerFigure : public engine::Behaviour {
@@ -32,10 +34,17 @@ public:
 
 private:
     bool Settled() const;
+    struct LimbPose {
+        bool valid = false;
+        float pitch = 0.0f;
+        engine::Quaternion rotation{1, 0, 0, 0};
+    };
+    void PoseLimb(int index, engine::Ref<engine::GameObject>& limb, float pitch);
     engine::Ref<engine::GameObject> pose_, legL_, legR_, armL_, armR_;
     engine::Vector3 lastLocal_{0, 0, 0};
     engine::Transform* lastParent_ = nullptr;
     float phase_ = 0.0f;
+    std::array<LimbPose, 4> limbPoses_{};
 };
 
 }  // namespace Halvorn::Track
