@@ -117,10 +117,17 @@ std::size_t HttpRequest::OnWrite(char* data, std::size_t size, std::size_t count
 // ---------------------------------------------------------------------------
 // HttpClient
 
-HttpClient::HttpClient() {
+HttpClient::HttpClient() = default;
+
+// libcurl and what it pulls in (TLS among others) start with the first
+// transfer: an offline run, or one that never fetches, does not pay for them.
+bool HttpClient::EnsureStarted() {
+    if (startTried_) return multi_ != nullptr;
+    startTried_ = true;
     GlobalInitOnce();
     multi_ = curl_multi_init();
     if (!multi_) Log::Error("http: curl_multi_init failed; every request will fail");
+    return multi_ != nullptr;
 }
 
 HttpClient::~HttpClient() {
@@ -159,7 +166,7 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url) {
         return Refuse(std::move(request),
                       "unsupported URL scheme '" + SchemeOf(url) + "': only http and https can be fetched");
     if (forced_ == Reachability::NotReachable) return Refuse(std::move(request), "offline");
-    if (!multi_) return Refuse(std::move(request), "HTTP client failed to start");
+    if (!EnsureStarted()) return Refuse(std::move(request), "HTTP client failed to start");
 
     CURL* easy = curl_easy_init();
     if (!easy) return Refuse(std::move(request), "cannot create a transfer");

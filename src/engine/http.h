@@ -136,8 +136,10 @@ private:
     void Finish(HttpRequest& request, int curlCode);
     void Cancel(HttpRequest& request);
     void Detach(HttpRequest& request);
+    bool EnsureStarted();
 
     void* multi_ = nullptr;
+    bool startTried_ = false;
     std::vector<std::shared_ptr<HttpRequest>> active_;
     std::vector<std::shared_ptr<HttpRequest>> finished_;  // onComplete due on the next Poll
     std::chrono::milliseconds connectTimeout_{10'000};
