@@ -101,6 +101,16 @@ void Device::LoadSettings() {
     packageIdentifier_ = it->get<std::string>();
 }
 
+void Device::SetClipboardText(const std::string& text) {
+    clipboard_ = text;
+    if (recording) {
+        Record("Clipboard", text);
+        return;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) != 0)
+        Log::Warning("Device: cannot set the clipboard: {}", SDL_GetError());
+}
+
 void Device::Quit() {
     quitRequested_ = true;
     if (recording) {
