@@ -41,6 +41,8 @@ public:
     // read on first use; the default when the file or the key is missing.
     const std::string& packageIdentifier();
     void SetSettingsPath(std::string path);
+    // Any string key of the same settings file; empty when absent.
+    std::string Setting(const std::string& key) const;
 
     // Puts text on the system clipboard; clipboardText() is the last text put there.
     void SetClipboardText(const std::string& text);

@@ -1,5 +1,6 @@
 #include "engine/gameservices.h"
 
+#include "engine/device.h"
 #include "engine/localgameservices.h"
 #include "engine/prefs.h"
 
@@ -12,6 +13,7 @@ GameServicesClient& GameServices::client() {
         World* world = World::Current();
         auto local = std::make_unique<LocalGameServices>(
             *world, LocalGameServices::PathBeside(Preferences::Store().path()));
+        local->signInOutcome = LocalGameServices::ParseOutcome(world->Get<Device>().Setting("gameServicesSignIn"));
         client_ = std::move(local);
     }
     return *client_;

@@ -2,28 +2,14 @@
 
 #include "engine/device.h"
 #include "engine/log.h"
-#include "engine/scene.h"
-#include "engine/serialize.h"
 
-#include <nlohmann/json.hpp>
+#include <cctype>
 
 namespace engine {
 
-namespace {
-
-std::string SettingOf(World& world, const std::string& key) {
-    auto text = ReadTextFile(world.scenes().assetRoot() + "/settings.json", nullptr);
-    if (!text) return {};
-    auto json = nlohmann::json::parse(*text, nullptr, false);
-    if (!json.is_object()) return {};
-    auto it = json.find(key);
-    return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-}  // namespace
 
 LocalSocialClient::LocalSocialClient(World& world) : world_(world) {
-    sharePage = SettingOf(world, "socialSharePage");
+    sharePage = world.Get<Device>().Setting("socialSharePage");
 }
 
 std::string LocalSocialClient::PercentEncode(const std::string& text) {
