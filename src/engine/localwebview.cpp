@@ -1,5 +1,6 @@
 #include "engine/localwebview.h"
 
+#include "engine/device.h"
 #include "engine/http.h"
 #include "engine/localsocial.h"
 #include "engine/log.h"
@@ -48,9 +49,11 @@ void LocalWebViewBridge::CallStatic(const std::string& method, const std::vector
         if (auto* local = dynamic_cast<LocalSocialClient*>(&social)) local->Share(arg(0));
         else social.ShareLink(arg(0), "", "", "", nullptr);
     } else if (method == "shareIt") {
-        // The share sheet of the platform: the game's own link.
+        // The platform's share sheet for the game's own link (the "shareUrl" setting).
+        const std::string link = world_.Get<Device>().Setting("shareUrl");
         auto& social = Social::Of(world_).client();
-        if (auto* local = dynamic_cast<LocalSocialClient*>(&social)) local->Share(arg(1));
+        if (auto* local = dynamic_cast<LocalSocialClient*>(&social)) local->Share(link);
+        else social.ShareLink(link, "", "", "", nullptr);
     } else {
         Log::Warning("web view: unknown method {}", method);
     }
