@@ -31,13 +31,16 @@ void AdManager::ShowLCMoreGames() { CallHook(hooks.showLCMoreGames, "more-games 
 void AdManager::HideLCMoreGames() { CallHook(hooks.hideLCMoreGames, "more-games strip"); }
 
 void AdManager::FollowPage(const char* pageSetting, const char* usedKey, int rewardCoins) {
+    // The coins come with the first follow only: a second press of a follow
+    // button, in this run or a later one, opens the page and pays nothing.
+    const bool firstFollow = engine::Preferences::GetString(usedKey, Track::PrefKeys::False) != Track::PrefKeys::True;
     const std::string page = world().Get<engine::Device>().Setting(pageSetting);
     if (page.empty())
         Log::Warning("---- no \"{}\" setting: nothing to open", pageSetting);
     else
         world().Get<engine::Device>().OpenURL(page);
     engine::Preferences::SetString(usedKey, Track::PrefKeys::True);
-    if (rewardCoins > 0) AddCoinsWithDelay(2, rewardCoins, RewardDescType::Sharing);
+    if (rewardCoins > 0 && firstFollow) AddCoinsWithDelay(2, rewardCoins, RewardDescType::Sharing);
 }
 
 void AdManager::FBLike(int rewardCoins) { FollowPage("facebookPage", Track::PrefKeys::FacebookUsed, rewardCoins); }

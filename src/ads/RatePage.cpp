@@ -122,10 +122,12 @@ void RatePage::StarClick(int StarCount) {
 }
 
 void RatePage::RateClick() {
+    // The rate coins are paid once, however the page was reached again after a rating.
+    const bool firstRating = engine::Preferences::GetString(Keys::IsRated, Keys::False) != Keys::True;
     engine::Preferences::SetString(Keys::IsRated, Keys::True);
     auto& device = world().Get<engine::Device>();
     device.OpenURL(kStoreDetails + device.packageIdentifier());
-    if (auto* manager = AdManager::instance; manager && manager->RateCoins > 0)
+    if (auto* manager = AdManager::instance; manager && manager->RateCoins > 0 && firstRating)
         manager->AddCoinsWithDelay(2, manager->RateCoins, RewardDescType::Rating);
     NotifyRated();
     Close();
