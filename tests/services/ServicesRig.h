@@ -13,6 +13,7 @@
 #include "engine/gameservices.h"
 #include "engine/localgameservices.h"
 #include "engine/localwebview.h"
+#include "engine/social.h"
 #include "engine/webview.h"
 #include "services/FacebookController.h"
 #include "services/PlayServicesController.h"
