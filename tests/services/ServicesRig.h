@@ -57,6 +57,18 @@ struct ServicesRig : AdsTest::AdsRig {
         Frame();
     }
 
+    // An empty first scene and menu, so that the scheduler can open the menu.
+    void UseScenes() {
+        auto empty = [](std::string*) {
+            return std::optional<nlohmann::json>(nlohmann::json{{"objects", nlohmann::json::array()}});
+        };
+        world.scenes().SetBuildList({"Start", "Menu"});
+        world.scenes().RegisterSource("Start", empty);
+        world.scenes().RegisterSource("Menu", empty);
+        world.scenes().LoadSceneNow("Start");
+    }
+    bool InMenu() { return world.scenes().GetActiveScene()->name == "Menu"; }
+
     template <class T>
     T* Page(const char* name) {
         engine::GameObject* g = world.CreateGameObject(name);
