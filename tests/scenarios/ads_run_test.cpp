@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -44,7 +45,10 @@ bool Has(const ProgramRun& run, const std::string& text) { return run.output.fin
 }  // namespace
 
 TEST_F(AdsRun, OfflineFirstStartOpensTheMenuAfterEightSecondsAndLaterStartsCount) {
-    ProgramRun first = Tramline("--headless --offline --seconds 9" + Prefs());
+    // The welcome gift waits for the player; claiming it goes on to the menu.
+    const auto script = dir / "claim.txt";
+    std::ofstream(script) << "0.5 tap WelcomeGiftClaim\n";
+    ProgramRun first = Tramline("--headless --offline --seconds 9 --input " + script.string() + Prefs());
     EXPECT_EQ(first.exitCode, 0) << first.output;
     EXPECT_TRUE(Has(first, "------Give welcome gift"));
     EXPECT_TRUE(Has(first, "No Internet Connection to get XML data"));
