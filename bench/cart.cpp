@@ -42,14 +42,12 @@ struct Train {
             *t->acceleration = SpeedAndForce{8, 20000, ActDirection::Both};
             *t->brakes = SpeedAndForce{8, 20000, ActDirection::Both};
             if (!loop.empty()) {
-                loop.back()->SetNextTrack(t);
-                t->SetPrevTrack(loop.back());
+                loop.back()->Link(LinkSide::End, t, LinkSide::Start);
             }
             loop.push_back(t);
             at = at * arc;
         }
-        loop.back()->SetNextTrack(loop.front());
-        loop.front()->SetPrevTrack(loop.back());
+        loop.back()->Link(LinkSide::End, loop.front(), LinkSide::Start);
         for (Track* t : loop) t->UpdatePath();
 
         // Three carts 5 m apart along the first piece, the lead one in front.

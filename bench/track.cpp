@@ -5,6 +5,7 @@
 #include "track/RailArt.h"
 #include "track/Track.h"
 #include "track/TrackCurve.h"
+#include "track/TrackSwitcher.h"
 
 #include "engine/transform.h"
 #include "engine/world.h"
@@ -77,6 +78,29 @@ void BM_Rebuild100Pieces(benchmark::State& state) {
                                                                              benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Rebuild100Pieces)->Unit(benchmark::kMillisecond);
+
+// One frame of a swinging junction on a 5-unit piece: the switcher bends the
+// end (a physics step), the piece rebuilds rails, ties and collider (Update).
+void BM_SwingFrame(benchmark::State& state) {
+    World world;
+    Track* junction = MakeArtPiece(world, 5);
+    junction->endTransform = SimpleTransform({0, 0, 5}, Quat::identity);
+    Track* branch = MakeArtPiece(world, 5);
+    SimpleTransform({1, 0, 5}, Quat::Euler(0, 15, 0)).ApplyTo(*branch->transform());
+    auto* switcher = junction->gameObject()->AddComponent<TrackSwitcher>();
+    switcher->positions = {Ref<Track>(branch)};
+    switcher->switchSpeed = 1e9f;  // the swing never ends while measured
+    world.Frame(0.02f);
+    switcher->Switch(0);
+    world.clock().time = 0.5e9;  // halfway
+    for (auto _ : state) {
+        switcher->FixedUpdate();
+        junction->Update();
+        benchmark::DoNotOptimize(junction->generatedMesh->vertices().data());
+    }
+    state.counters["vertices"] = static_cast<double>(junction->generatedMesh->vertices().size());
+}
+BENCHMARK(BM_SwingFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

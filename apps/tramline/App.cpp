@@ -54,6 +54,8 @@ int RunApp(int argc, char** argv) {
         ->check(CLI::Range(1, 15))->excludes(sceneOpt);
     app.add_flag("--autopilot", options.autopilot,
                  "Play the level from what the HUD shows (headless: exit 0 when completed, 1 when failed)");
+    app.add_flag("--wrong-branch", options.wrongBranch,
+                 "With --autopilot: take a branch other than the route's at every junction (for tests)");
     auto* secondsOpt = app.add_option("--seconds", seconds, "Headless: game seconds to run (default 10)")
                            ->check(CLI::PositiveNumber);
     app.add_option("--frames", frames, "Headless: frames to run")->check(CLI::PositiveNumber)->excludes(secondsOpt);

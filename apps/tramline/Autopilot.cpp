@@ -4,14 +4,28 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "engine/uisystem.h"
+#include "level/LevelRoute.h"
 #include "menu/MainMenu.h"
 #include "menu/SceneNames.h"
+#include "menu/SceneVocabulary.h"
+#include "track/SpeedControl.h"
+#include "track/TrackSwitcher.h"
 
 #include <cmath>
 
 namespace tramline {
 
 using Halvorn::Track::MainMenu;
+using Halvorn::Track::SpeedControl;
+using Halvorn::Track::TrackSwitcher;
+namespace Names = Halvorn::Track::SceneVocabulary;
+
+namespace {
+
+// Far enough to pass the stick's switching threshold at any screen size.
+constexpr float kStickPush = 1000.0f;
+
+}  // namespace
 
 void Autopilot::BeginFrame(engine::World& world) {
     if (result_) return;
@@ -24,21 +38,102 @@ void Autopilot::BeginFrame(engine::World& world) {
     }
     auto& ui = engine::ui::UISystem::Of(world);
     if (CloseAdsAndPopUps(world, ui)) return;
-    engine::GameObject* sliderObject = ui.FindElement("Verticle Slider");
-    auto* slider = sliderObject ? sliderObject->GetComponent<engine::ui::Slider>() : nullptr;
-    if (!slider || !slider->isActiveAndEnabled() || !slider->interactable) return;
     // A player needs a moment between two moves of the same finger.
-    if (world.clock().unscaledTime - lastActionAt_ < 0.25) return;
+    if (!Ready(world)) return;
+    if (stickHeld_) {
+        engine::ui::UISystem::Of(world).Release(Names::DriverStick);
+        stickHeld_ = false;
+        lastActionAt_ = world.clock().unscaledTime;
+        return;
+    }
+    if (AnswerHelp(world) || ThrowJunction(world)) return;
+    Drive(world);
+}
+
+bool Autopilot::Ready(engine::World& world) const { return world.clock().unscaledTime - lastActionAt_ >= 0.25; }
+
+bool Autopilot::AnswerHelp(engine::World& world) {
+    auto& ui = engine::ui::UISystem::Of(world);
+    if (ui.IsVisible(Names::AiPopUp)) {
+        Tap(world, Names::AiPopUpClose);
+        return true;
+    }
+    if (ui.IsVisible(Names::TurningPopUp)) {
+        Tap(world, Names::TurningPopUpClose);
+        return true;
+    }
+    // The switch help waits for the stick pushed right.
+    if (ui.IsVisible(Names::SwitchHand)) {
+        PushStick(world, kStickPush);
+        return true;
+    }
+    return false;
+}
+
+int Autopilot::WantedPosition(engine::World& world, const SpeedControl& control, const TrackSwitcher& junction) const {
+    auto& ui = engine::ui::UISystem::Of(world);
+    int wanted = -1;
+    if (ui.IsVisible(Names::TurnLeftArrow)) wanted = 0;
+    else if (ui.IsVisible(Names::TurnRightArrow)) wanted = 1;
+    else if (auto* route = world.FindObjectOfType<Halvorn::Track::LevelRoute>()) wanted = route->PositionAt(control.currentTrackToSwitch);
+    const int count = static_cast<int>(junction.positions.size());
+    if (wanted < 0 || wanted >= count) return -1;
+    // Any other position: the first one that is not the route's.
+    if (wrongBranch && count > 1) wanted = wanted == 0 ? 1 : 0;
+    return wanted;
+}
+
+bool Autopilot::ThrowJunction(engine::World& world) {
+    auto& ui = engine::ui::UISystem::Of(world);
+    engine::GameObject* controlObject = world.Find(Names::Control);
+    auto* control = controlObject ? controlObject->GetComponent<SpeedControl>() : nullptr;
+    if (!control || !control->canSwitch || !ui.IsVisible(Names::DriverStick)) return false;
+    const int number = control->currentTrackToSwitch;
+    TrackSwitcher* junction = number == 1 ? control->tSwitcher.get() : number == 2 ? control->tSwitcher2.get() : nullptr;
+    if (!junction || junction->switching) return false;
+    const int wanted = WantedPosition(world, *control, *junction);
+    if (wanted < 0 || wanted == junction->desiredPosition) return false;
+    engine::Log::Info("autopilot: junction {} to position {}", number, wanted);
+    // The buttons reach the first junction; the stick reaches whichever is next.
+    if (number == 1) Tap(world, wanted == 0 ? Names::SwitchLeftButton : Names::SwitchRightButton);
+    else PushStick(world, wanted == 0 ? -kStickPush : kStickPush);
+    return true;
+}
+
+float Autopilot::CruiseValue(engine::World& world, const engine::ui::Slider& slider) const {
+    auto* route = world.FindObjectOfType<Halvorn::Track::LevelRoute>();
+    engine::GameObject* controlObject = world.Find(Names::Control);
+    auto* control = controlObject ? controlObject->GetComponent<SpeedControl>() : nullptr;
+    if (!route || route->cruiseSpeed <= 0 || !control || control->cartSpeedCalculator <= 0)
+        return std::min(cruise, slider.maxValue);
+    // The throttle writes value x reference frame time x gain.
+    return slider.ClampValue(route->cruiseSpeed / (SpeedControl::kReferenceFrameTime * control->cartSpeedCalculator));
+}
+
+void Autopilot::Drive(engine::World& world) {
+    auto& ui = engine::ui::UISystem::Of(world);
+    engine::GameObject* sliderObject = ui.FindElement(Names::ThrottleSlider);
+    auto* slider = sliderObject ? sliderObject->GetComponent<engine::ui::Slider>() : nullptr;
+    if (!slider || !slider->isActiveAndEnabled() || !slider->interactable) {
+        throttleHidden_ = true;
+        return;
+    }
     float middle = (slider->minValue + slider->maxValue) * 0.5f;
-    if (ui.IsVisible("HandAccel")) {
-        if (slider->value() != middle) Act(world, "Verticle Slider", middle);
-    } else if (ui.IsVisible("HandStop")) {
-        if (slider->value() != slider->minValue) Act(world, "Verticle Slider", slider->minValue);
-    } else if (ui.IsVisible("TimerText") && slider->value() < cruise * 0.5f) {
+    const float cruiseValue = CruiseValue(world, *slider);
+    if (ui.IsVisible(Names::AccelHand)) {
+        if (slider->value() != middle) Act(world, Names::ThrottleSlider, middle);
+    } else if (ui.IsVisible(Names::BrakeHand)) {
+        if (slider->value() != slider->minValue) Act(world, Names::ThrottleSlider, slider->minValue);
+    } else if (ui.IsVisible(Names::TimerText) && throttleHidden_ && slider->value() > slider->minValue) {
+        // Back from a stop with the throttle where it was: down first, so that
+        // raising it again writes the targets.
+        Act(world, Names::ThrottleSlider, slider->minValue);
+    } else if (ui.IsVisible(Names::TimerText) && slider->value() < cruiseValue * 0.5f) {
         // Driving with the throttle down: after a station stop, or at the start
         // of a level without help hands.
-        Act(world, "Verticle Slider", std::min(cruise, slider->maxValue));
+        Act(world, Names::ThrottleSlider, cruiseValue);
     }
+    if (ui.IsVisible(Names::TimerText)) throttleHidden_ = false;
 }
 
 bool Autopilot::CloseAdsAndPopUps(engine::World& world, engine::ui::UISystem& ui) {
@@ -58,6 +153,19 @@ bool Autopilot::CloseAdsAndPopUps(engine::World& world, engine::ui::UISystem& ui
 void Autopilot::Act(engine::World& world, const char* element, float value) {
     engine::Log::Info("autopilot: {} to {}", element, value);
     engine::ui::UISystem::Of(world).SetSliderByDrag(element, value);
+    lastActionAt_ = world.clock().unscaledTime;
+}
+
+void Autopilot::Tap(engine::World& world, const char* element) {
+    engine::Log::Info("autopilot: tap {}", element);
+    engine::ui::UISystem::Of(world).Tap(element);
+    lastActionAt_ = world.clock().unscaledTime;
+}
+
+void Autopilot::PushStick(engine::World& world, float dx) {
+    auto& ui = engine::ui::UISystem::Of(world);
+    engine::Log::Info("autopilot: stick {}", dx > 0 ? "right" : "left");
+    if (ui.Press(Names::DriverStick) && ui.Drag(Names::DriverStick, dx, 0)) stickHeld_ = true;
     lastActionAt_ = world.clock().unscaledTime;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Plays a level as a player would, from what the HUD shows: raises the
-// throttle, answers the help hands, restarts driving after a station stop,
-// closes ads and the reward pop-up.
-// It only reads the screen (visible elements, the slider) and acts through the
+// throttle, answers the help hands, closes the help pop-ups, restarts driving
+// after a station stop, and throws each junction in time to the position that
+// the turn arrows show or, before they show, that the level's route gives. It
+// closes ads and the reward pop-up as a player does, and acts only through the
 // same UI routing as a finger.
 
 #include "engine/uisystem.h"
@@ -11,12 +12,24 @@
 #include <optional>
 #include <string>
 
+namespace engine::ui {
+class Slider;
+}
+
+namespace Halvorn::Track {
+class SpeedControl;
+class TrackSwitcher;
+}
+
 namespace tramline {
 
 class Autopilot : public engine::Service {
 public:
-    // The throttle value used for cruising on levels whose throttle sets the speed.
+    // The throttle value used for cruising when the level gives no speed to drive at.
     float cruise = 70.0f;
+    // For tests: take a branch other than the route's at every junction
+    // (forbidden ones included), after answering any switch help.
+    bool wrongBranch = false;
 
     int order() const override { return -250; }  // before the UI reads its queue
     void BeginFrame(engine::World& world) override;
@@ -28,10 +41,26 @@ private:
     // Closes a house ad once its close button shows, and the reward pop-up;
     // true while either is in the way.
     bool CloseAdsAndPopUps(engine::World& world, engine::ui::UISystem& ui);
+    // Each returns true when it acted this frame.
+    bool AnswerHelp(engine::World& world);
+    bool ThrowJunction(engine::World& world);
+    void Drive(engine::World& world);
+    // The slider value that makes the throttle write the level's cruising speed.
+    float CruiseValue(engine::World& world, const engine::ui::Slider& slider) const;
+    int WantedPosition(engine::World& world, const Halvorn::Track::SpeedControl& control,
+                       const Halvorn::Track::TrackSwitcher& junction) const;
     void Act(engine::World& world, const char* element, float value);
+    void Tap(engine::World& world, const char* element);
+    void PushStick(engine::World& world, float dx);
+    bool Ready(engine::World& world) const;
+
     std::optional<bool> result_;
     std::string levelScene_;
     double lastActionAt_ = -1;
+    bool stickHeld_ = false;
+    // The throttle was out of reach (opening, station stop): a stop's hold lasts
+    // until the throttle moves again.
+    bool throttleHidden_ = true;
 };
 
 }  // namespace tramline

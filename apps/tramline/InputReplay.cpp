@@ -16,10 +16,8 @@ InputReplay::InputReplay(InputScript script) : actions_(std::move(script.actions
 
 void InputReplay::BeginFrame(engine::World& world) {
     auto& input = world.Get<engine::Input>();
-    if (backKeyDown_) {
-        input.FeedKey(engine::KeyCode::Escape, false);
-        backKeyDown_ = false;
-    }
+    for (engine::KeyCode key : keysDown_) input.FeedKey(key, false);
+    keysDown_.clear();
     // An action at time T acts in the first frame that reaches T.
     const double now = world.clock().unscaledTime;
     while (next_ < actions_.size() && actions_[next_].time <= now + 1e-9) Run(world, actions_[next_++]);
@@ -27,8 +25,9 @@ void InputReplay::BeginFrame(engine::World& world) {
 
 void InputReplay::Run(engine::World& world, const InputAction& a) {
     if (a.action == "key") {
-        world.Get<engine::Input>().FeedKey(engine::KeyCode::Escape, true);
-        backKeyDown_ = true;
+        const engine::KeyCode key = ScriptKey(a.object);
+        world.Get<engine::Input>().FeedKey(key, true);
+        keysDown_.push_back(key);
         return;
     }
     auto& ui = engine::ui::UISystem::Of(world);

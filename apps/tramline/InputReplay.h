@@ -4,7 +4,10 @@
 
 #include "tramline/InputScript.h"
 
+#include "engine/input.h"
 #include "engine/world.h"
+
+#include <vector>
 
 namespace tramline {
 
@@ -14,13 +17,14 @@ public:
     // Before the input and UI services read their queues for the frame.
     int order() const override { return -300; }
     void BeginFrame(engine::World& world) override;
-    bool finished() const { return next_ >= actions_.size() && !backKeyDown_; }
+    bool finished() const { return next_ >= actions_.size() && keysDown_.empty(); }
 
 private:
     void Run(engine::World& world, const InputAction& a);
     std::vector<InputAction> actions_;  // sorted by time, file order kept for ties
     size_t next_ = 0;
-    bool backKeyDown_ = false;
+    // Keys pressed by "key" lines, let go in the next frame.
+    std::vector<engine::KeyCode> keysDown_;
 };
 
 }  // namespace tramline

@@ -46,6 +46,13 @@ std::string JoinName(const std::vector<std::string>& w, size_t first, size_t las
 
 }  // namespace
 
+engine::KeyCode ScriptKey(const std::string& name) {
+    if (name == "back") return engine::KeyCode::Escape;
+    if (name == "left") return engine::KeyCode::LeftArrow;
+    if (name == "right") return engine::KeyCode::RightArrow;
+    return engine::KeyCode::None;
+}
+
 InputScript ParseInputScript(const std::string& text) {
     InputScript script;
     std::istringstream in(text);
@@ -90,8 +97,8 @@ InputScript ParseInputScript(const std::string& text) {
             fail("'" + a.action + "' expects numbers after the object name");
             continue;
         }
-        if (a.action == "key" && a.object != "back") {
-            fail("unknown key '" + a.object + "' (only back)");
+        if (a.action == "key" && ScriptKey(a.object) == engine::KeyCode::None) {
+            fail("unknown key '" + a.object + "' (back, left or right)");
             continue;
         }
         script.actions.push_back(a);

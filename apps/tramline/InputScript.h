@@ -3,7 +3,9 @@
 //     T ACTION ARGS...
 // with T in unscaled seconds since the start of the run. Lines starting with
 // '#' and blank lines are skipped. Actions: slider OBJECT VALUE, tap OBJECT,
-// drag OBJECT DX DY, release OBJECT, key back.
+// drag OBJECT DX DY, release OBJECT, key back|left|right.
+
+#include "engine/input.h"
 
 #include <string>
 #include <vector>
@@ -22,6 +24,10 @@ struct InputScript {
     std::vector<InputAction> actions;  // in file order (times need not be sorted)
     std::vector<std::string> errors;   // "line N: ..." for lines that were skipped
 };
+
+// The key a "key" line names: back (Escape), left or right (the arrows);
+// None for any other name.
+engine::KeyCode ScriptKey(const std::string& name);
 
 // Object names may contain spaces ("Verticle Slider"): quote them with double
 // quotes, or leave them bare when the action's numbers follow them.

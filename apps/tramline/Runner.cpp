@@ -82,7 +82,7 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
         Halvorn::Track::Loading::nextlevel = Halvorn::Track::SceneNames::Level(options_.level);
         options_.scene = Halvorn::Track::Loading::nextlevel;
     }
-    if (options_.autopilot) world_->AddService<Autopilot>();
+    if (options_.autopilot) world_->AddService<Autopilot>().wrongBranch = options_.wrongBranch;
 
     const std::string& firstOfList = scenes.buildList().front();
     std::string first = options_.scene.empty() ? firstOfList : options_.scene;

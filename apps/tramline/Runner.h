@@ -28,6 +28,7 @@ struct RunOptions {
     std::string traceFile;      // CSV rows per physics step and per level event
     int level = 0;              // start this level as its level button would (0: none)
     bool autopilot = false;     // play the level; exit 0 when completed, 1 when failed
+    bool wrongBranch = false;   // the autopilot takes a branch off its route at every junction
     std::string assets;         // empty: the default assets folder
     std::string ads = "house";  // the ad networks: house, scripted (always ready, no screens) or off
     // Windowed runs.

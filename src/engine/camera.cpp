@@ -35,6 +35,12 @@ Vector3 Camera::WorldToViewportPoint(const Vector3& world, float aspect) const {
     return {(clip.x / w) * 0.5f + 0.5f, (clip.y / w) * 0.5f + 0.5f, view.z};
 }
 
+Vector3 Camera::ViewportPointToDirection(const Vector2& viewport, float aspect) const {
+    const float halfHeight = std::tan(fieldOfView * Scalar::Deg2Rad * 0.5f);
+    Vector3 view((viewport.x * 2 - 1) * halfHeight * aspect, (viewport.y * 2 - 1) * halfHeight, 1.0f);
+    return Vec3::Normalized(transform()->rotation() * view);
+}
+
 namespace {
 const auto cameraRegistration = RegisterComponent<Camera>("Camera")
                                     .Field("fieldOfView", &Camera::fieldOfView)

@@ -29,6 +29,9 @@ public:
     // Viewport coordinates: (0, 0) bottom left, (1, 1) top right, z the distance
     // in front of the camera (negative behind it).
     Vector3 WorldToViewportPoint(const Vector3& world, float aspect) const;
+    // The world direction (unit length) from the camera through a viewport
+    // point; the ray starts at the camera's position.
+    Vector3 ViewportPointToDirection(const Vector2& viewport, float aspect) const;
 };
 
 }  // namespace engine

@@ -19,6 +19,13 @@ constexpr std::array<std::string_view, static_cast<size_t>(KeyCode::Count)> kKey
     "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
     "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "GamepadA", "GamepadB", "GamepadX", "GamepadY", "GamepadBack", "GamepadStart",
+    "GamepadLeftShoulder", "GamepadRightShoulder",
+    "GamepadDPadUp", "GamepadDPadDown", "GamepadDPadLeft", "GamepadDPadRight",
+};
+
+constexpr std::array<std::string_view, 6> kGamepadAxisNames = {
+    "Gamepad LeftX", "Gamepad LeftY", "Gamepad RightX", "Gamepad RightY", "Gamepad TriggerLeft", "Gamepad TriggerRight",
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -77,6 +84,12 @@ void Input::FeedMouseButton(int button, bool down) {
     if (button < 0 || button >= kMouseButtons) return;
     pending_.push_back({Event::Kind::MouseButton, button, down, TouchPhase::Began, {0, 0}});
 }
+void Input::FeedGamepadAxis(GamepadAxis axis, float value) {
+    if (axis >= GamepadAxis::Count) return;
+    pending_.push_back({Event::Kind::GamepadAxis, static_cast<int>(axis), false, TouchPhase::Began,
+                        {std::clamp(value, -1.0f, 1.0f), 0}});
+}
+
 void Input::FeedKey(KeyCode key, bool down) {
     if (key == KeyCode::None || key >= KeyCode::Count) return;
     pending_.push_back({Event::Kind::Key, static_cast<int>(key), down, TouchPhase::Began, {0, 0}});
@@ -127,6 +140,7 @@ void Input::ApplyEvents() {
                 break;
             case Event::Kind::MouseButton: ApplyMouseButton(e, later, blocked); break;
             case Event::Kind::Touch: ApplyTouch(e, later, blocked); break;
+            case Event::Kind::GamepadAxis: gamepadAxes_[static_cast<size_t>(e.code)] = e.position.x; break;
         }
     }
     pending_ = std::move(later);
@@ -242,6 +256,8 @@ std::optional<float> Input::StandardAxis(std::string_view name, bool raw) const 
     if (const KeyAxis* a = FindKeyAxis(name)) return raw ? RawKeyAxis(*a) : a->value;
     if (name == "Mouse X") return mouseDelta().x * kMouseAxisScale;
     if (name == "Mouse Y") return mouseDelta().y * kMouseAxisScale;
+    for (size_t i = 0; i < kGamepadAxisNames.size(); ++i)
+        if (name == kGamepadAxisNames[i]) return gamepadAxes_[i];
     return std::nullopt;
 }
 

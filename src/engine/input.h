@@ -27,6 +27,10 @@ enum class KeyCode {
     UpArrow, DownArrow, LeftArrow, RightArrow,
     LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    // A game controller's buttons, named by their place on the pad.
+    GamepadA, GamepadB, GamepadX, GamepadY, GamepadBack, GamepadStart,
+    GamepadLeftShoulder, GamepadRightShoulder,
+    GamepadDPadUp, GamepadDPadDown, GamepadDPadLeft, GamepadDPadRight,
     Count
 };
 
@@ -105,6 +109,11 @@ public:
     void FeedMouseMove(Vector2 position);
     void FeedMouseButton(int button, bool down);
     void FeedKey(KeyCode key, bool down);
+    // A game controller's stick or trigger, -1 .. 1 (triggers 0 .. 1); it reads
+    // as the axis "Gamepad LeftX", "Gamepad LeftY" (up positive), "Gamepad RightX",
+    // "Gamepad RightY", "Gamepad TriggerLeft" or "Gamepad TriggerRight".
+    enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
+    void FeedGamepadAxis(GamepadAxis axis, float value);
 
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& GetTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
@@ -155,11 +164,11 @@ private:
         bool held = false, down = false, up = false;
     };
     struct Event {
-        enum class Kind { Key, MouseMove, MouseButton, Touch } kind;
+        enum class Kind { Key, MouseMove, MouseButton, Touch, GamepadAxis } kind;
         int code = 0;  // key, button or finger id
         bool down = false;
         TouchPhase phase = TouchPhase::Began;
-        Vector2 position{0, 0};
+        Vector2 position{0, 0};  // a gamepad axis's value in x
     };
     struct KeyAxis {
         KeyCode positive, negative, altPositive, altNegative;
@@ -188,6 +197,7 @@ private:
     Vector2 mousePosition_{0, 0};
     Vector2 mouseAtFrameStart_{0, 0};
     Held fire1_;
+    std::array<float, static_cast<size_t>(GamepadAxis::Count)> gamepadAxes_{};
     std::array<KeyAxis, 2> keyAxes_{{{KeyCode::RightArrow, KeyCode::LeftArrow, KeyCode::D, KeyCode::A},
                                      {KeyCode::UpArrow, KeyCode::DownArrow, KeyCode::W, KeyCode::S}}};
     std::map<std::string, std::shared_ptr<VirtualAxis>, std::less<>> axes_;

@@ -12,12 +12,15 @@
 #include "level/GameManager.h"
 #include "level/UiController.h"
 #include "menu/PrefKeys.h"
+#include "menu/SceneVocabulary.h"
 #include "track/SpeedControl.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
 #include "tram/CartPhysicChanger.h"
 
 namespace Halvorn::Track {
+
+using namespace SceneVocabulary;
 
 namespace {
 
@@ -35,12 +38,12 @@ std::vector<engine::Ref<engine::GameObject>> Tagged(const char* tag) {
 }
 
 UiController* Hud() {
-    engine::GameObject* hud = engine::GameObject::FindWithTag("HUD");
+    engine::GameObject* hud = engine::GameObject::FindWithTag(Tags::Hud);
     return hud ? hud->GetComponent<UiController>() : nullptr;
 }
 
-SpeedControl* Control() {
-    engine::GameObject* control = engine::GameObject::Find("Control");
+SpeedControl* ThrottleControl() {
+    engine::GameObject* control = engine::GameObject::Find(SceneVocabulary::Control);
     return control ? control->GetComponent<SpeedControl>() : nullptr;
 }
 
@@ -64,8 +67,8 @@ engine::FixedJoint* CouplingHold(engine::ConfigurableJoint& joint) {
 
 void CartTriggerCheck::Awake() {
     Invoke(&CartTriggerCheck::SetChars, 0.1f);
-    StationDropCharacters = Tagged("StationDropCharacters");
-    stationPickCharacters = Tagged("StationPickCharacters");
+    StationDropCharacters = Tagged(Tags::StationDropCharacters);
+    stationPickCharacters = Tagged(Tags::StationPickCharacters);
     allCarts.clear();
     for (TrackCart* c : world().FindObjectsOfType<TrackCart>()) allCarts.emplace_back(c);
     allJoints.clear();
@@ -81,12 +84,12 @@ void CartTriggerCheck::SetChars() {
 }
 
 void CartTriggerCheck::SetCharacters() {
-    StationDropCharacters = Tagged("StationDropCharacters");
-    stationPickCharacters = Tagged("StationPickCharacters");
+    StationDropCharacters = Tagged(Tags::StationDropCharacters);
+    stationPickCharacters = Tagged(Tags::StationPickCharacters);
 }
 
 void CartTriggerCheck::BrakeCurrentTrack() {
-    engine::GameObject* lead = engine::GameObject::Find("Cart1");
+    engine::GameObject* lead = engine::GameObject::Find(LeadCart);
     TrackCart* cart = lead ? lead->GetComponent<TrackCart>() : nullptr;
     Track* piece = cart ? cart->CurrentTrack() : nullptr;
     if (piece && piece->brakes) piece->brakes->targetSpeed = 0.0f;
@@ -104,8 +107,8 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
     const std::string& name = entered->name;
     GameManager* gm = GameManager::_instance;
 
-    if (name == "brakeTrigger") {
-        if (engine::GameObject* s = engine::GameObject::Find("Verticle Slider"))
+    if (name == Triggers::Brake) {
+        if (engine::GameObject* s = engine::GameObject::Find(ThrottleSlider))
             if (auto* slider = s->GetComponent<engine::ui::Slider>()) slider->SetEnabled(true);
         engine::Log::Info("apply breaks");
         if (gm) {
@@ -115,13 +118,13 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         engine::Time::SetTimeScale(0.0f);
         engine::Log::Info("{} triggerd", name);
     }
-    if (name == "parkTrigger") {
+    if (name == Triggers::Park) {
         engine::Log::Info("parked");
         engine::Trace::Note(world(), "park");
         if (gm) gm->CartParked();
         BrakeCurrentTrack();
     }
-    if (name == "station1Trigger") {
+    if (name == Triggers::StationStop) {
         engine::Log::Info("station 1 ");
         engine::Trace::Note(world(), "station arrival", "station1");
         BrakeCurrentTrack();
@@ -132,8 +135,8 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         }
         for (auto& g : stationPickCharacters) SetEnabledByType(g, "CharactersAi", true);
     }
-    if (name == "station1") BrakeCurrentTrack();
-    if (name == "breakTrigger") {
+    if (name == Triggers::StationHold) BrakeCurrentTrack();
+    if (name == Triggers::SwitchHelp) {
         GameManager::gameIsActive = false;
         if (gm) {
             gm->firstSwitchHelp = true;
@@ -141,18 +144,19 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         }
         engine::Time::SetTimeScale(0.0f);
     }
-    if (name == "trackSwitchChanger") {
-        if (SpeedControl* control = Control()) control->currentTrackToSwitch += 1;
+    if (name == Triggers::NextJunction) {
+        if (SpeedControl* control = ThrottleControl()) control->currentTrackToSwitch += 1;
         engine::Log::Info("switched current track ");
     }
-    if (name == "trackCrossedTrigger") {
+    if (name == Triggers::TrackCrossed) {
+        engine::Log::Info("{} triggerd", name);
         if (gm) gm->isLevelFailed = true;
         FreezeAllCarts();
         Invoke(&CartTriggerCheck::LevelFailed, 1.0f);
     }
-    if (name == "levelFailedTrigger") {
+    if (name == Triggers::LevelFailed) {
         if (Progress::LevelSoundsOn())
-            if (engine::GameObject* crash = engine::GameObject::Find("crashSound"))
+            if (engine::GameObject* crash = engine::GameObject::Find(CrashSound))
                 if (auto* source = crash->GetComponent<engine::AudioSource>()) source->Play();
         if (gm) {
             gm->isLevelFailed = true;
@@ -164,33 +168,33 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         }
         FreezeAllCarts();
     }
-    if (name == "AiBrakeTrigger") {
+    if (name == Triggers::AiBrake) {
         GameManager::gameIsActive = false;
         if (UiController* hud = Hud()) Show(hud->aiPopUp);
         engine::Time::SetTimeScale(0.0f);
     }
-    if (name == "turningTrigger") {
+    if (name == Triggers::Turning) {
         GameManager::gameIsActive = false;
         if (UiController* hud = Hud()) Show(hud->turningPopUp);
         engine::Time::SetTimeScale(0.0f);
     }
-    if (name == "takeLeftTrigger") {
+    if (name == Triggers::TakeLeft) {
         if (UiController* hud = Hud()) Show(hud->takeLeftObj);
         Invoke(&CartTriggerCheck::DisableTurnLeftObj, 4.0f);
     }
-    if (name == "takeRightTrigger") {
+    if (name == Triggers::TakeRight) {
         if (UiController* hud = Hud()) Show(hud->TakeRightObj);
         Invoke(&CartTriggerCheck::DisableTurnRightObj, 4.0f);
     }
-    if (name == "canSwitch")
-        if (SpeedControl* control = Control()) control->canSwitch = true;
-    if (name == "cannotSwitch")
-        if (SpeedControl* control = Control()) control->canSwitch = false;
-    if (name == "aiTriggerCheck") {
+    if (name == Triggers::CanSwitch)
+        if (SpeedControl* control = ThrottleControl()) control->canSwitch = true;
+    if (name == Triggers::CannotSwitch)
+        if (SpeedControl* control = ThrottleControl()) control->canSwitch = false;
+    if (name == Triggers::AiTram) {
         // AI trams are not part of the game yet: nothing can be activated.
         engine::Log::Warning("{}: no AI tram to activate in this level", name);
     }
-    if (name == "cartPhysicChanger") {
+    if (name == Triggers::CartPhysicChanger) {
         if (auto* changer = entered->GetComponent<CartPhysicChanger>()) {
             float value = static_cast<float>(changer->breakTorque);
             for (auto& j : allJoints) {

@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/serialize.h"
+#include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/tween.h"
 #include "engine/world.h"
@@ -12,6 +13,7 @@
 #include "menu/MainMenu.h"
 #include "menu/PrefKeys.h"
 #include "menu/SceneNames.h"
+#include "menu/SceneVocabulary.h"
 #include "tram/CurrentTramSelection.h"
 #include "tram/TramHandle.h"
 #include "tram/TramModel.h"
@@ -32,17 +34,19 @@ void GameManager::ResetStatics() {
     gameIsActive = false;
     gameIsPause = false;
     _instance = nullptr;
+    ThrottleHelp::current = nullptr;
 }
 
 void GameManager::Awake() {
     gameIsPause = false;
     _instance = this;
-    mainCamera = GameObject::FindWithTag("MainCamera");
+    ThrottleHelp::current = this;
+    mainCamera = GameObject::FindWithTag(SceneVocabulary::Tags::MainCamera);
     SetTouchLook(false);
-    mainCamObj = GameObject::FindWithTag("mainCameraPos");
-    parkCameraObj = GameObject::FindWithTag("parkCameraPos");
-    timer = GameObject::FindWithTag("Timer");
-    _hud = GameObject::FindWithTag("HUD");
+    mainCamObj = GameObject::FindWithTag(SceneVocabulary::Tags::MainCameraPos);
+    parkCameraObj = GameObject::FindWithTag(SceneVocabulary::Tags::ParkCameraPos);
+    timer = GameObject::FindWithTag(SceneVocabulary::Tags::Timer);
+    _hud = GameObject::FindWithTag(SceneVocabulary::Tags::Hud);
     SetHudVisible(false);
     StartSequence(OpeningSequence());
     if (currentLevel == 1) {
@@ -56,6 +60,25 @@ void GameManager::OnEnable() { Invoke(&GameManager::ShowAdd, 1.0f); }
 
 void GameManager::OnDestroy() {
     if (_instance == this) _instance = nullptr;
+    if (ThrottleHelp::current == this) ThrottleHelp::current = nullptr;
+}
+
+void GameManager::EndAccelHelp() {
+    firstAccelHelp = false;
+    if (handAnimation) handAnimation->SetActive(false);
+    gameIsActive = true;
+}
+
+void GameManager::EndBrakeHelp() {
+    firstBreakHelp = false;
+    if (handStopAnimation) handStopAnimation->SetActive(false);
+}
+
+void GameManager::EndSwitchHelp() {
+    engine::Time::SetTimeScale(1);
+    if (trackSwitchRightAnim) trackSwitchRightAnim->SetActive(false);
+    firstSwitchHelp = false;
+    gameIsActive = true;
 }
 
 engine::Sequence GameManager::OpeningSequence() {
@@ -177,7 +200,7 @@ void GameManager::SetHandle(bool open) {
 }
 
 void GameManager::SetDoors(bool open) {
-    GameObject* model = GameObject::FindWithTag("tramModel");
+    GameObject* model = GameObject::FindWithTag(SceneVocabulary::Tags::TramModel);
     if (!model) return;
     if (auto* m = model->GetComponent<TramModel>()) {
         if (open)

@@ -5,10 +5,11 @@
 
 #include "engine/object.h"
 #include "engine/sequence.h"
+#include "track/ThrottleHelp.h"
 
 namespace Halvorn::Track {
 
-class GameManager : public engine::Behaviour {
+class GameManager : public engine::Behaviour, public ThrottleHelp {
 public:
     static int adType;        // 0 at process start: a new level shows the bottom banner
     static int videoAdType;
@@ -49,6 +50,15 @@ public:
     // Touch-look: the camera's pair of look-input components, switched together.
     void SetTouchLook(bool on);
     void SetHudVisible(bool visible);
+
+    // The first level's throttle help, as the throttle asks for it.
+    bool FirstLevelRules() const override { return currentLevel == 1; }
+    bool AccelHelpShowing() const override { return firstAccelHelp; }
+    void EndAccelHelp() override;
+    bool BrakeHelpShowing() const override { return firstBreakHelp; }
+    void EndBrakeHelp() override;
+    // The switch help that "breakTrigger" shows ends when the driver stick is pushed right.
+    void EndSwitchHelp();
 
     // Puts the process-lifetime fields back to their initial values (tests).
     static void ResetStatics();

@@ -1,8 +1,10 @@
 #pragma once
 // Turns a compact level description (assets/levels/LevelN.json: the line as a
-// chain of pieces, triggers at distances along it, the station, the park
-// place, the countdown, the train and the trams) into a level scene document
-// with every object the level vocabulary needs. The format is in docs/levels.md.
+// chain of pieces, its branches at junctions, triggers at distances along
+// them, the station, the park place, the countdown, the train and the trams)
+// into a level scene document with every object the level vocabulary needs:
+// LevelDescription parses and checks it, LevelGeometry lays the lines out, and
+// the LevelEmitters write the scene. The format is in docs/levels.md.
 
 #include "engine/serialize.h"
 

@@ -3,6 +3,7 @@
 #include "ads/AdManager.h"
 #include "ads/bannerAd.h"
 #include "engine/log.h"
+#include "engine/object.h"
 
 namespace Halvorn::Track::LevelHooks {
 
@@ -17,6 +18,12 @@ void RunInGameAdActions(int level) {
 
 void ShowBanner() {
     if (Ads::bannerAd::instance) Ads::bannerAd::instance->showBanner();
+}
+
+void PauseGame(engine::GameObject* /*pausePage*/) {}
+
+void ChangeMusic(engine::GameObject& playList) {
+    engine::Log::Info("{}: no music player in this build", playList.name);
 }
 
 }  // namespace Halvorn::Track::LevelHooks

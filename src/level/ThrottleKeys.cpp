@@ -4,6 +4,7 @@
 #include "engine/serialize.h"
 #include "engine/time.h"
 #include "engine/ui.h"
+#include "menu/SceneVocabulary.h"
 
 namespace Halvorn::Track {
 
@@ -15,7 +16,7 @@ void ThrottleKeys::Update() {
         return;
     }
     if (up == down || heldAtMiddle_) return;
-    engine::GameObject* g = engine::GameObject::Find("Verticle Slider");
+    engine::GameObject* g = engine::GameObject::Find(SceneVocabulary::ThrottleSlider);
     auto* slider = g ? g->GetComponent<engine::ui::Slider>() : nullptr;
     if (!slider || !slider->isActiveAndEnabled() || !slider->interactable) return;
     // The player acts in real time, also while the game's time stands still.

@@ -1,17 +1,18 @@
 #include "track/SpeedControl.h"
 
-#include "level/GameManager.h"
+#include "menu/SceneVocabulary.h"
+#include "track/ThrottleHelp.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
 #include "track/TrackSwitcher.h"
 
-#include "engine/trace.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/serialize.h"
 #include "engine/time.h"
+#include "engine/trace.h"
 #include "engine/transform.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -25,21 +26,17 @@ using namespace engine;
 namespace {
 
 AudioSource* BrakeSound() {
-    GameObject* g = GameObject::Find("brakeSound");
+    GameObject* g = GameObject::Find(SceneVocabulary::BrakeSound);
     return g ? g->GetComponent<AudioSource>() : nullptr;
 }
 
 // The HUD's throttle stops taking input while a help step resumes the game.
 void DisableHudSlider() {
-    if (GameObject* g = GameObject::Find("Verticle Slider"))
+    if (GameObject* g = GameObject::Find(SceneVocabulary::ThrottleSlider))
         if (auto* slider = g->GetComponent<ui::Slider>()) slider->SetEnabled(false);
 }
 
-void Hide(const Ref<GameObject>& object) {
-    if (GameObject* g = object.get()) g->SetActive(false);
-}
-
-bool FirstLevel(const GameManager* gm) { return gm && gm->currentLevel == 1; }
+bool FirstLevelRules(const ThrottleHelp* help) { return help && help->FirstLevelRules(); }
 
 }  // namespace
 
@@ -75,7 +72,7 @@ void SpeedControl::ApplyCourse(Course& course, float val) {
     course.lastSliderValue = val;
     if (Trace* trace = Trace::Of(world())) trace->SetSlider(val);
 
-    auto pieces = GetPieces(course.track.get());
+    const std::vector<Track*> pieces = ReachablePieces(course);
     if (std::find(pieces.begin(), pieces.end(), cart->CurrentTrack()) == pieces.end()) PutCartOnCourse(course);
 
     for (Track* piece : pieces) {
@@ -97,6 +94,23 @@ void SpeedControl::ApplyCourse(Course& course, float val) {
     }
 }
 
+std::vector<Track*> SpeedControl::ReachablePieces(const Course& course) const {
+    std::vector<Track*> out;
+    auto walk = [&out](Track* first) {
+        for (Track* piece : GetPieces(first)) {
+            if (std::find(out.begin(), out.end(), piece) != out.end()) return;
+            out.push_back(piece);
+        }
+    };
+    walk(course.track.get());
+    // Every branch of the junctions, linked in or not: a junction may swing
+    // after the slider last moved, and the train must find its targets there.
+    for (const Ref<TrackSwitcher>& junction : {tSwitcher, tSwitcher2})
+        if (junction)
+            for (const Ref<Track>& branch : junction->positions) walk(branch.get());
+    return out;
+}
+
 void SpeedControl::PutCartOnCourse(const Course& course) {
     Track* first = course.track.get();
     if (!first) return;
@@ -107,18 +121,16 @@ void SpeedControl::PutCartOnCourse(const Course& course) {
 
 void SpeedControl::RaiseSpeed(Track& piece, float val) {
     if (AudioSource* squeal = BrakeSound(); squeal && squeal->isPlaying()) squeal->Stop();
-    GameManager* gm = GameManager::_instance;
+    ThrottleHelp* help = ThrottleHelp::current;
     // Reaching or passing the middle ends the help alike: a player who pushes
     // past it would otherwise stand with the help showing for good.
-    if (val >= 50 && gm && gm->firstAccelHelp) {
+    if (val >= 50 && help && help->AccelHelpShowing()) {
         if (val > 50) ShowAtMiddle(val);
         Time::SetTimeScale(1);
         DisableHudSlider();
-        gm->firstAccelHelp = false;
-        Hide(gm->handAnimation);
-        GameManager::gameIsActive = true;
+        help->EndAccelHelp();
         SetTargets(piece, 55);
-    } else if (!FirstLevel(gm)) {
+    } else if (!FirstLevelRules(help)) {
         SetTargets(piece, val * kReferenceFrameTime * cartSpeedCalculator);
     }
     LimitTargets(piece);
@@ -139,13 +151,12 @@ void SpeedControl::LowerSpeed(Track& piece, float val) {
         AudioSource* squeal = BrakeSound();
         if (squeal && !squeal->isPlaying() && Preferences::GetInt("musicKey", 0) == 0) squeal->Play();
     }
-    GameManager* gm = GameManager::_instance;
-    if (val == 0 && gm && gm->firstBreakHelp) {
+    ThrottleHelp* help = ThrottleHelp::current;
+    if (val == 0 && help && help->BrakeHelpShowing()) {
         Time::SetTimeScale(1);
         DisableHudSlider();
-        gm->firstBreakHelp = false;
-        Hide(gm->handStopAnimation);
-    } else if (!FirstLevel(gm)) {
+        help->EndBrakeHelp();
+    } else if (!FirstLevelRules(help)) {
         SetTargets(piece, val * kReferenceFrameTime * cartSpeedCalculator);
     }
     LimitTargets(piece);

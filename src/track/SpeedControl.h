@@ -75,6 +75,9 @@ public:
     engine::Ref<TrackSwitcher> tSwitcher2;
 
     static PieceSequence GetPieces(Track* track) { return PieceSequence(track); }
+    // The pieces a slider of `course` drives: its line from the first piece,
+    // and every branch of the junctions with the pieces they lead on to.
+    std::vector<Track*> ReachablePieces(const Course& course) const;
 
     void SwitchTrack();
     void SwitchTrack1();

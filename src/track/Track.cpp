@@ -89,18 +89,37 @@ void Track::SetDirty(bool dirty) {
     if (dirty) DropCurve();
 }
 
+void Track::DropLinkBack(LinkSide side) {
+    Track* old = Neighbour(side);
+    if (!old) return;
+    for (LinkSide back : {LinkSide::Start, LinkSide::End})
+        if (old->Neighbour(back) == this) {
+            old->SetNeighbour(back, nullptr);
+            return;
+        }
+}
+
+void Track::Link(LinkSide side, Track* other, LinkSide otherSide) {
+    if (Neighbour(side) != other) DropLinkBack(side);
+    if (!other) {
+        SetNeighbour(side, nullptr);
+        return;
+    }
+    if (other->Neighbour(otherSide) != this) other->DropLinkBack(otherSide);
+    SetNeighbour(side, other);
+    other->SetNeighbour(otherSide, this);
+}
+
 void Track::SnapTogether(Track* target, bool snapMe, bool snapEnd) {
     if (!target) return;
     if (snapEnd) {
         if (snapMe) SetTrackAbsoluteEnd(target->TrackAbsoluteStart());
         else target->SetTrackAbsoluteStart(TrackAbsoluteEnd());
-        SetNextTrack(target);
-        target->SetPrevTrack(this);
+        Link(LinkSide::End, target, LinkSide::Start);
     } else {
         if (snapMe) SetTrackAbsoluteStart(target->TrackAbsoluteEnd());
         else target->SetTrackAbsoluteEnd(TrackAbsoluteStart());
-        SetPrevTrack(target);
-        target->SetNextTrack(this);
+        Link(LinkSide::Start, target, LinkSide::End);
     }
 }
 

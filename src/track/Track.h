@@ -6,6 +6,7 @@
 
 #include "track/CurveType.h"
 #include "track/EndOfLineBehavior.h"
+#include "track/LinkSide.h"
 #include "track/RailArt.h"
 #include "track/SimpleTransform.h"
 #include "track/SpeedAndForce.h"
@@ -70,8 +71,17 @@ public:
 
     Track* PrevTrack() const { return _prevTrack.get(); }
     Track* NextTrack() const { return _nextTrack.get(); }
+    // One link only; code that joins pieces uses Link.
     void SetPrevTrack(Track* track);
     void SetNextTrack(Track* track);
+    Track* Neighbour(LinkSide side) const { return side == LinkSide::Start ? PrevTrack() : NextTrack(); }
+    // Joins `side` of this piece to `otherSide` of `other`, both ways. A piece
+    // that was linked there before loses its link back, so no one-way link is
+    // left behind; `other` none unlinks `side` both ways.
+    void Link(LinkSide side, Track* other, LinkSide otherSide);
+    // This piece forgets its neighbour on `side`, which keeps its own link
+    // (a junction's candidates while it swings).
+    void Detach(LinkSide side) { SetNeighbour(side, nullptr); }
 
     SimpleTransform TrackStart() const { return SimpleTransform::identity; }
     // endTransform with its position in world scale.
@@ -111,6 +121,8 @@ public:
     void ResumeCollisionsWith(engine::Collider* collider);
     void RefreshIgnoredColliders();
     void DisableIgnoredColliders();
+    // This piece ignores the carts riding `other` too (pieces that overlap at a junction).
+    void IgnoreCartsOf(const Track& other) { IgnoreList(other.ignoredColliders, true); }
 
     // The source meshes as level data gives them: built-in art by name, or a mesh.
     RailArtMesh RailMeshArt() const { return {railMesh}; }
@@ -127,6 +139,11 @@ public:
     void OnDestroy() override;
 
 private:
+    void SetNeighbour(LinkSide side, Track* track) {
+        if (side == LinkSide::Start) SetPrevTrack(track);
+        else SetNextTrack(track);
+    }
+    void DropLinkBack(LinkSide side);
     void DropCurve() { _curve.reset(); }
     void MarkChanged() {
         DropCurve();

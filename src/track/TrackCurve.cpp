@@ -167,3 +167,20 @@ std::optional<SimpleTransform> TrackCurve::IntervalSequence::Next() {
 }
 
 }  // namespace Halvorn::Track
+
+namespace Halvorn::Track {
+
+float TrackCurve::FractionAtDistance(float distance) const {
+    if (pathData.size() < 2 || distance <= 0) return 0;
+    for (std::size_t i = 1; i < pathData.size(); ++i) {
+        const PathPoint& a = pathData[i - 1];
+        const PathPoint& b = pathData[i];
+        if (distance <= b.distance) {
+            const float span = b.distance - a.distance;
+            return span > 0 ? a.fraction + (b.fraction - a.fraction) * (distance - a.distance) / span : b.fraction;
+        }
+    }
+    return 1;
+}
+
+}  // namespace Halvorn::Track

@@ -44,6 +44,9 @@ public:
     Moment GetMoment(float t) const;
     engine::Quaternion GetRotation(const Moment& moment, float t) const;
     SimpleTransform GetPointAt(float t) const;
+    // The curve parameter at an arc length from the start, linear between the
+    // samples as GetIntervals maps it; clamped to the curve.
+    float FractionAtDistance(float distance) const;
 
     static engine::Vector3 CalcHermite(const engine::Vector3& p1, const engine::Vector3& t1, const engine::Vector3& p2,
                                        const engine::Vector3& t2, float t);

@@ -217,3 +217,25 @@ TEST_F(InputTest, MouseAppearsAsATouchWhileTheLeftButtonIsHeld) {
     EXPECT_EQ(input.touchCount(), 0);
     EXPECT_TRUE(input.GetMouseButton(0));
 }
+
+TEST_F(InputTest, GamepadSticksAndTriggersReadAsNamedAxesFromTheNextFrame) {
+    const struct {
+        Input::GamepadAxis axis;
+        const char* name;
+        float fed, read;
+    } cases[] = {
+        {Input::GamepadAxis::LeftX, "Gamepad LeftX", -0.6f, -0.6f},
+        {Input::GamepadAxis::LeftY, "Gamepad LeftY", 0.3f, 0.3f},
+        {Input::GamepadAxis::RightX, "Gamepad RightX", 2.0f, 1.0f},  // clamped
+        {Input::GamepadAxis::RightY, "Gamepad RightY", -0.25f, -0.25f},
+        {Input::GamepadAxis::TriggerLeft, "Gamepad TriggerLeft", 0.5f, 0.5f},
+        {Input::GamepadAxis::TriggerRight, "Gamepad TriggerRight", 1.0f, 1.0f},
+    };
+    for (auto& c : cases) {
+        input.FeedGamepadAxis(c.axis, c.fed);
+        EXPECT_EQ(input.GetAxisRaw(c.name), 0.0f) << c.name << " waits for the frame";
+        Frame();
+        EXPECT_FLOAT_EQ(input.GetAxisRaw(c.name), c.read) << c.name;
+        EXPECT_FLOAT_EQ(input.GetAxis(c.name), c.read) << c.name << " is not eased";
+    }
+}

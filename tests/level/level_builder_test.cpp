@@ -7,6 +7,9 @@
 #include "track/SpeedControl.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
+#include "track/TrackSwitcher.h"
+#include "level/LevelRoute.h"
+#include "tram/CartPhysicChanger.h"
 
 using namespace Halvorn::Track;
 using namespace Halvorn::Track::testing;
@@ -22,7 +25,89 @@ engine::Json Minimal() {
     })");
 }
 
+// A line that forks at "Fork": the left branch "Spur" is forbidden, the right
+// one "Main" forks again at "Fork2" into "Loop", which rejoins "Main2", and "Main2".
+engine::Json Branching() {
+    return engine::Json::parse(R"({
+      "level": 5,
+      "line": [ {"straight": 40},
+                {"name": "Fork", "straight": 12, "junction": {"positions": ["Spur", "Main"], "switchSpeed": 2}} ],
+      "branches": [
+        {"name": "Spur", "line": [ {"name": "SpurA", "curve": {"radius": 60, "angle": -20}} ]},
+        {"name": "Main", "line": [ {"name": "MainA", "straight": 30},
+                                   {"name": "Fork2", "straight": 12, "junction": {"positions": ["Loop", "Main2"], "position": 1}} ]},
+        {"name": "Main2", "line": [ {"name": "Main2A", "straight": 60} ]},
+        {"name": "Loop", "line": [ {"name": "LoopA", "curve": {"radius": 40, "angle": -30}} ], "rejoin": "Main2A"}
+      ],
+      "triggers": [ {"name": "trackCrossedTrigger", "on": "Spur", "at": 10}, {"name": "canSwitch", "on": "Main2", "at": 20} ],
+      "park": {"on": "Main2", "at": 50}
+    })");
+}
+
 }  // namespace
+
+TEST_F(LevelFixture, JunctionsSwingBetweenTheirBranchesAndTheRouteAvoidsTheForbiddenOne) {
+    std::string error;
+    auto scene = LevelBuilder::Build(Branching(), "Level5.json", &error);
+    ASSERT_TRUE(scene) << error;
+    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    auto piece = [&](const char* name) { return world.Find(name)->GetComponent<Track>(); };
+    Track *fork = piece("Fork"), *spur = piece("SpurA"), *main = piece("MainA"), *fork2 = piece("Fork2");
+    Track *loop = piece("LoopA"), *main2 = piece("Main2A");
+
+    auto* first = fork->GetComponent<TrackSwitcher>();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->positions.size(), 2u);
+    EXPECT_EQ(first->positions[0].get(), spur);
+    EXPECT_EQ(first->positions[1].get(), main);
+    EXPECT_EQ(first->switchSpeed, 2.0f);
+    EXPECT_EQ(first->desiredPosition, 0);
+    // Linked both ways to the starting branch only, its end on that branch's start.
+    EXPECT_EQ(fork->NextTrack(), spur);
+    EXPECT_EQ(spur->PrevTrack(), fork);
+    EXPECT_EQ(main->PrevTrack(), nullptr);
+    EXPECT_TRUE(Track::IsAligned(fork->TrackAbsoluteEnd(), spur->TrackAbsoluteStart()));
+    // Position 0 lies left of position 1.
+    const engine::Vector3 across = fork->TrackAbsoluteStart().right();
+    EXPECT_LT(engine::Vec3::Dot(spur->transform()->position() - main->transform()->position(), across), -1.0f);
+
+    auto* second = fork2->GetComponent<TrackSwitcher>();
+    EXPECT_EQ(fork2->NextTrack(), main2);
+    EXPECT_EQ(second->desiredPosition, 1);
+    // The loop runs onto the start of Main2A, which keeps its own link back.
+    EXPECT_EQ(loop->NextTrack(), main2);
+    EXPECT_EQ(main2->PrevTrack(), fork2);
+    EXPECT_TRUE(Track::IsAligned(loop->TrackAbsoluteEnd(), main2->TrackAbsoluteStart()));
+
+    auto* control = world.Find("Control")->GetComponent<SpeedControl>();
+    EXPECT_EQ(control->tSwitcher.get(), first);
+    EXPECT_EQ(control->tSwitcher2.get(), second);
+    auto* route = world.FindObjectOfType<LevelRoute>();
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->positions, (std::vector<int>{1, 0})) << "off the forbidden spur; at the second, the first clear one";
+    EXPECT_EQ(route->cruiseSpeed, 8.0f);
+
+    // Triggers and the park stand on their branches (the nearest point is found on ten chords, to a few centimetres).
+    for (const char* name : {"trackCrossedTrigger", "canSwitch", "parkTrigger"}) {
+        engine::Vector3 at = world.Find(name)->transform()->position();
+        Track* on = std::string(name) == "trackCrossedTrigger" ? spur : main2;
+        EXPECT_LT(engine::Vec3::Distance(on->NearestPointAbsolute(at).position, at - engine::Vector3(0, 3, 0)), 0.25f) << name;
+    }
+}
+
+TEST_F(LevelFixture, ACouplingStrengthTriggerCarriesItsStrength) {
+    engine::Json d = Minimal();
+    d["triggers"] = engine::Json::parse(R"([{"name": "cartPhysicChanger", "at": 30, "breakTorque": 25000}])");
+    std::string error;
+    auto scene = LevelBuilder::Build(d, "Level4.json", &error);
+    ASSERT_TRUE(scene) << error;
+    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    auto* changer = world.Find("cartPhysicChanger")->GetComponent<CartPhysicChanger>();
+    ASSERT_TRUE(changer);
+    EXPECT_EQ(changer->breakTorque, 25000);
+}
 
 TEST_F(LevelFixture, BuiltLevelHasTheLevelVocabulary) {
     std::string error;
@@ -75,6 +160,8 @@ TEST(LevelBuilder, BadDescriptionsAreRefusedWithPathAndField) {
         {R"({"train": {"carts": 9}})", "train.carts: must be between 1 and 6"},
         {R"({"countdown": {"minutes": "two"}})", "countdown.minutes: expected a whole number"},
         {R"({"weather": "rain"})", "weather: unknown field"},
+        {R"({"triggers": [{"name": "cartPhysicChanger", "at": 5}]})", "triggers[0].breakTorque: a cartPhysicChanger trigger needs"},
+        {R"({"triggers": [{"name": "canSwitch", "at": 5, "breakTorque": 9}]})", "triggers[0].breakTorque: only a cartPhysicChanger"},
     };
     for (auto& c : cases) {
         engine::Json d = Minimal();
@@ -83,6 +170,55 @@ TEST(LevelBuilder, BadDescriptionsAreRefusedWithPathAndField) {
         EXPECT_FALSE(LevelBuilder::Build(d, "Level4.json", &error)) << c.change;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.change << " gave: " << error;
     }
+}
+
+TEST(LevelBuilder, BadJunctionsAndBranchesAreRefusedWithPathAndField) {
+    const struct {
+        const char* change;  // a JSON merge patch on the branching description
+        const char* message;
+    } cases[] = {
+        {R"({"line": [{"straight": 40}, {"name": "Fork", "straight": 12, "junction": {"positions": []}}]})",
+         "Level5.json: line[1].junction.positions: a junction needs at least one position"},
+        {R"({"line": [{"straight": 40}, {"name": "Fork", "straight": 12, "junction": {"positions": ["Spur", "Nowhere"]}}]})",
+         "line[1].junction.positions[1]: names no branch ('Nowhere')"},
+        {R"({"line": [{"name": "Fork", "straight": 12, "junction": {"positions": ["Spur", "Main"]}}, {"straight": 40}]})",
+         "line[0].junction: a junction is the last piece of its line"},
+        {R"({"line": [{"straight": 40}, {"name": "Fork", "straight": 12, "junction": {"positions": ["Spur", "Main"], "position": 2}}]})",
+         "line[1].junction.position: must be between 0 and 1"},
+        {R"({"line": [{"straight": 40}, {"name": "Fork", "straight": 12, "junction": {"positions": ["Spur", "Spur"]}}]})",
+         "line[1].junction.positions[1]: the branch 'Spur' starts from another junction position already"},
+        {R"({"line": [{"straight": 40}, {"name": "Fork", "straight": 12, "junction": {"positions": ["Main"]}}]})",
+         "branches[0]: no junction names the branch 'Spur'"},
+        {R"({"triggers": [{"name": "canSwitch", "on": "Siding", "at": 3}]})", "triggers[0].on: names no line or branch ('Siding')"},
+        {R"({"triggers": [{"name": "canSwitch", "on": "Spur", "at": 40}]})", "triggers[0].at: must lie on the line (0 .. 2"},
+        {R"({"park": {"on": "Main", "at": 400}})", "park.at: must lie on the line"},
+        {R"({"line": [{"straight": 40}, {"name": "MainA", "straight": 12, "junction": {"positions": ["Spur", "Main"]}}]})",
+         "branches[1].line[0].name: names another piece already ('MainA')"},
+    };
+    for (auto& c : cases) {
+        engine::Json d = Branching();
+        d.merge_patch(engine::Json::parse(c.change));
+        std::string error;
+        EXPECT_FALSE(LevelBuilder::Build(d, "Level5.json", &error)) << c.change;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.change << " gave: " << error;
+    }
+    // Arrays are replaced whole by a merge patch, so the branch edits go on the document.
+    auto refused = [](const std::function<void(engine::Json&)>& edit) {
+        engine::Json d = Branching();
+        edit(d);
+        std::string error;
+        EXPECT_FALSE(LevelBuilder::Build(d, "Level5.json", &error));
+        return error;
+    };
+    EXPECT_NE(refused([](engine::Json& d) { d["branches"][3]["rejoin"] = "Nowhere"; }).find("branches[3].rejoin: names no piece ('Nowhere')"),
+              std::string::npos);
+    EXPECT_NE(refused([](engine::Json& d) { d["branches"][0]["name"] = "Main"; }).find("branches[1].name: names another line already ('Main')"),
+              std::string::npos);
+    EXPECT_NE(refused([](engine::Json& d) {
+                  d["branches"][2]["line"][0]["junction"] = engine::Json::parse(R"({"positions": ["Extra"]})");
+                  d["branches"].push_back(engine::Json::parse(R"({"name": "Extra", "line": [{"straight": 10}]})"));
+              }).find("branches: a level has at most two junctions"),
+              std::string::npos);
 }
 
 TEST_F(LevelFixture, EachDoorSlidesAlongItsOwnSideOfTheBody) {

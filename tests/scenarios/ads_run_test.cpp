@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 struct ProgramRun {
@@ -30,8 +32,9 @@ ProgramRun Tramline(const std::string& args) {
 class AdsRun : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One directory per process: other checkouts on the machine run the same tests.
         dir = std::filesystem::temp_directory_path() /
-              ("tramline-ads-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tramline-ads-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

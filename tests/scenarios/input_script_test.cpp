@@ -12,9 +12,11 @@ TEST(InputScript, ParsesEveryActionAndNamesWithSpaces) {
         "1 tap \"Pause Button\"\n"
         "2 drag Stick 80 -10\n"
         "2.5 release Stick\n"
-        "3 key back\n");
+        "3 key back\n"
+        "4 key left\n"
+        "4 key right\n");
     EXPECT_TRUE(s.errors.empty());
-    ASSERT_EQ(s.actions.size(), 5u);
+    ASSERT_EQ(s.actions.size(), 7u);
     EXPECT_EQ(s.actions[0].object, "Verticle Slider");
     EXPECT_EQ(s.actions[0].a, 50);
     EXPECT_EQ(s.actions[0].line, 3);
@@ -22,6 +24,9 @@ TEST(InputScript, ParsesEveryActionAndNamesWithSpaces) {
     EXPECT_EQ(s.actions[2].a, 80);
     EXPECT_EQ(s.actions[2].b, -10);
     EXPECT_EQ(s.actions[4].action, "key");
+    EXPECT_EQ(ScriptKey(s.actions[4].object), engine::KeyCode::Escape);
+    EXPECT_EQ(ScriptKey(s.actions[5].object), engine::KeyCode::LeftArrow);
+    EXPECT_EQ(ScriptKey(s.actions[6].object), engine::KeyCode::RightArrow);
 }
 
 TEST(InputScript, BadLinesAreReportedWithTheirNumbers) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -85,4 +86,43 @@ TEST_F(Scenario, TheSameSeedRepeatsTheRunToTheFrame) {
     RunResult b = Tramline(args);
     EXPECT_NE(a.output.find("levelcomplete"), std::string::npos) << a.output;
     EXPECT_EQ(a.output, b.output);
+}
+
+TEST_F(Scenario, SecondLevelTheAutopilotThrowsTheJunctionOffTheForbiddenBranchAndAnswersItsHelp) {
+    RunResult run = Tramline("--headless --level 2 --autopilot --seed 1 --log-format timed --prefs " + Prefs());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("autopilot: junction 1 to position 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("taking right"), std::string::npos) << "the switch help answered with the stick";
+    EXPECT_NE(run.output.find("autopilot: tap TurningPopUpClose"), std::string::npos);
+    EXPECT_NE(run.output.find("station 1 "), std::string::npos);
+    EXPECT_EQ(run.output.find("trackCrossedTrigger"), std::string::npos);
+    EXPECT_NE(run.output.find("info: levelcomplete"), std::string::npos);
+}
+
+TEST_F(Scenario, SecondLevelFailsByCrossingWhenTheWrongBranchIsTaken) {
+    const std::string script = (dir / "wrong-branch.txt").string();
+    {
+        std::ofstream out(script);
+        // The switch help comes at about 21 s and holds time until the stick is
+        // pushed right (which also asks for the right branch): pushes over two
+        // seconds answer it, then the left button asks for the forbidden spur
+        // before the train passes "cannotSwitch" at about 26 s.
+        out << "8.5 slider Verticle Slider 10\n"
+               "20.5 key right\n21 key right\n21.5 key right\n22 key right\n22.5 key right\n"
+               "24 tap SwitchLeft\n24.5 tap SwitchLeft\n";
+    }
+    const struct {
+        const char* how;
+        std::string args;
+    } runs[] = {{"input script", "--input " + script + " --seconds 60"}, {"autopilot", "--autopilot --wrong-branch"}};
+    for (auto& r : runs) {
+        RunResult run = Tramline("--headless --level 2 --seed 1 --log-format timed --prefs " + Prefs() + " " + r.args);
+        std::smatch crossed, failed;
+        ASSERT_TRUE(std::regex_search(run.output, crossed, std::regex("t=([0-9.]+) f=[0-9]+ info: trackCrossedTrigger triggerd")))
+            << r.how << ":\n" << run.output;
+        ASSERT_TRUE(std::regex_search(run.output, failed, std::regex("t=([0-9.]+) f=[0-9]+ info: \\+\\+\\+failed"))) << run.output;
+        EXPECT_NEAR(std::stod(failed[1]) - std::stod(crossed[1]), 1.0, 0.02) << r.how << ": failed one second after crossing";
+        EXPECT_EQ(run.output.find("parked"), std::string::npos) << r.how;
+        EXPECT_EQ(run.output.find("Time Up"), std::string::npos) << r.how;
+    }
 }

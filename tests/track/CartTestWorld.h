@@ -43,8 +43,7 @@ public:
             if (!line.empty()) {
                 t->SetTrackAbsoluteStart(line.back()->TrackAbsoluteEnd());
                 t->SetTrackAbsoluteEnd(line.back()->TrackAbsoluteEnd() * SimpleTransform(ends[i]));
-                line.back()->SetNextTrack(t);
-                t->SetPrevTrack(line.back());
+                line.back()->Link(LinkSide::End, t, LinkSide::Start);
             }
             line.push_back(t);
         }

@@ -316,3 +316,30 @@ TEST(SpeedControlSceneTest, SceneFilesGiveCoursesJunctionsAndCartFields) {
     BuildResult failed = BuildObjects(other, bad, "level.json", "");
     EXPECT_NE(failed.error.find("element 0: unknown key 'speed'"), std::string::npos) << failed.error;
 }
+
+TEST_F(SpeedControlTest, TargetsReachEveryBranchOfTheJunctionsAndACartOnAnUnlinkedBranchStaysPut) {
+    // The last piece is a junction between two branches; the one on the right is not linked in.
+    auto makeBranch = [&](const char* name, float x) {
+        Track* t = MakePiece(name, {0, 0, 10});
+        SimpleTransform({x, 0, 30}, Quat::identity).ApplyTo(*t->transform());
+        return t;
+    };
+    Track* left = makeBranch("Left", -0.8f);
+    Track* right = makeBranch("Right", 0.8f);
+    Track* beyond = makeBranch("Beyond", 0.8f);
+    right->Link(LinkSide::End, beyond, LinkSide::Start);
+    line[2]->ConnectTo(left);
+    auto* junction = line[2]->gameObject()->AddComponent<TrackSwitcher>();
+    junction->positions = {Ref<Track>(left), Ref<Track>(right)};
+    control->tSwitcher = junction;
+
+    Move(slider, 30);
+    for (Track* t : {line[0], left, right, beyond}) EXPECT_FLOAT_EQ(t->acceleration->targetSpeed, 25.0f) << t->name();  // 30 x 1/60 x 50
+
+    // The cart rides the branch the junction has swung away from.
+    cart->transform()->SetPosition(right->transform()->position() + Vector3(0, 0, 5));
+    cart->SetCurrentTrack(right);
+    Move(slider, 12);
+    EXPECT_EQ(cart->CurrentTrack(), right) << "still on the course: not put back at its start";
+    EXPECT_FLOAT_EQ(right->brakes->targetSpeed, 10.0f);
+}

@@ -40,6 +40,24 @@ KeyCode ToKeyCode(SDL_Keycode key) {
     }
 }
 
+KeyCode ToGamepadKey(Uint8 button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return KeyCode::GamepadA;
+    case SDL_CONTROLLER_BUTTON_B: return KeyCode::GamepadB;
+    case SDL_CONTROLLER_BUTTON_X: return KeyCode::GamepadX;
+    case SDL_CONTROLLER_BUTTON_Y: return KeyCode::GamepadY;
+    case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::GamepadBack;
+    case SDL_CONTROLLER_BUTTON_START: return KeyCode::GamepadStart;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::GamepadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::GamepadRightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::GamepadDPadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::GamepadDPadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::GamepadDPadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::GamepadDPadRight;
+    default: return KeyCode::None;
+    }
+}
+
 int ToMouseButton(Uint8 button) {
     switch (button) {
     case SDL_BUTTON_LEFT: return 0;
@@ -64,10 +82,58 @@ WindowedRunner::~WindowedRunner() { Close(); }
 bool WindowedRunner::Open(const WindowOptions& options, std::string* error) {
     restartClock_ = true;
     paused_ = false;
-    return window_->Open(options, error);
+    if (!window_->Open(options, error)) return false;
+    // Controllers are optional: without the subsystem the game plays by touch, mouse and keys.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::Info("no game controller support: {}", SDL_GetError());
+    return true;
+}
+
+void WindowedRunner::CloseControllers() {
+    for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
+    controllers_.clear();
+}
+
+void WindowedRunner::HandleController(World& world, const SDL_Event& event) {
+    Input& input = world.Get<Input>();
+    switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which)) {
+            controllers_.emplace_back(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)), c);
+            Log::Info("game controller: {}", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "unnamed");
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        std::erase_if(controllers_, [&](const auto& entry) {
+            if (entry.first != event.cdevice.which) return false;
+            SDL_GameControllerClose(entry.second);
+            return true;
+        });
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        input.FeedKey(ToGamepadKey(event.cbutton.button), event.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+    case SDL_CONTROLLERAXISMOTION: {
+        float v = static_cast<float>(event.caxis.value) / 32767.0f;
+        switch (event.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: input.FeedGamepadAxis(Input::GamepadAxis::LeftX, v); break;
+        // SDL counts the sticks' y downwards; the game's axes are up positive.
+        case SDL_CONTROLLER_AXIS_LEFTY: input.FeedGamepadAxis(Input::GamepadAxis::LeftY, -v); break;
+        case SDL_CONTROLLER_AXIS_RIGHTX: input.FeedGamepadAxis(Input::GamepadAxis::RightX, v); break;
+        case SDL_CONTROLLER_AXIS_RIGHTY: input.FeedGamepadAxis(Input::GamepadAxis::RightY, -v); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: input.FeedGamepadAxis(Input::GamepadAxis::TriggerLeft, v); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: input.FeedGamepadAxis(Input::GamepadAxis::TriggerRight, v); break;
+        default: break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void WindowedRunner::Close() {
+    CloseControllers();
     if (World* world = attachedWorld())
         if (auto* device = world->FindService<Device>()) device->SetWindow(nullptr);
     window_->Close();
@@ -179,6 +245,13 @@ void WindowedRunner::HandleEvent(World& world, const SDL_Event& event) {
             input.FeedMouseMove(ToScreen(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
             input.FeedMouseButton(ToMouseButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
         }
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        HandleController(world, event);
         break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

@@ -18,8 +18,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 union SDL_Event;
+struct _SDL_GameController;
 
 namespace engine::backend {
 
@@ -67,6 +69,8 @@ public:
 
 private:
     void HandleEvent(World& world, const SDL_Event& event);
+    void HandleController(World& world, const SDL_Event& event);
+    void CloseControllers();
     void SyncScreen(World& world);
     // Window coordinates (y down) to screen pixels (y up) of the drawable.
     Vector2 ToScreen(float windowX, float windowY) const;
@@ -81,6 +85,8 @@ private:
     bool restartClock_ = true;
     bool showStats_ = false;
     std::uint64_t lastCounter_ = 0;
+    // Game controllers opened as they are plugged in, by joystick instance id.
+    std::vector<std::pair<int, ::_SDL_GameController*>> controllers_;
 };
 
 }  // namespace engine::backend

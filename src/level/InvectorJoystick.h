@@ -1,0 +1,61 @@
+#pragma once
+// The driver stick: a knob on the HUD that the player drags sideways to choose
+// the branch at the next junction. It springs back when let go, publishes its
+// deflection as two virtual input axes (right and up positive, -1 .. 1), and
+// throws the junction that the throttle controller's currentTrackToSwitch
+// names: pushed right to position 1, left to position 0. Pushing right at the
+// first junction also ends the switch help.
+
+#include "level/AxisOption.h"
+
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/ui.h"
+
+#include <memory>
+#include <string>
+
+namespace Halvorn::Track {
+
+class InvectorJoystick : public engine::Behaviour,
+                         public engine::ui::PointerDownHandler,
+                         public engine::ui::PointerUpHandler,
+                         public engine::ui::DragHandler {
+public:
+    // Beyond this local x (HUD units, relative to the knob's parent) a push throws a junction.
+    static constexpr float kSwitchThreshold = 100.0f;
+
+    // Level data gives it as a fraction of the screen width; from creation on
+    // it is the knob's travel in pixels.
+    float MovementRange = 100;
+    AxisOption axesToUse = AxisOption::Both;
+    std::string horizontalAxisName = "Horizontal";
+    std::string verticalAxisName = "Vertical";
+    engine::Vector3 m_StartPos{0, 0, 0};
+    bool m_UseX = false;
+    bool m_UseY = false;
+    std::shared_ptr<engine::VirtualAxis> m_HorizontalVirtualAxis;
+    std::shared_ptr<engine::VirtualAxis> m_VerticalVirtualAxis;
+    float localValueX = 0;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    void OnDrag(const engine::ui::PointerEventData& e) override;
+    void OnPointerUp(const engine::ui::PointerEventData& e) override;
+    void OnPointerDown(const engine::ui::PointerEventData&) override {}
+
+    // The knob at `screenPoint` as a drag would put it, limited to the travel.
+    void MoveKnobTowards(const engine::Vector2& screenPoint);
+    // The knob back at rest.
+    void Release();
+
+private:
+    void CreateVirtualAxes();
+    void RemoveVirtualAxes();
+    void UpdateVirtualAxes(const engine::Vector3& knob);
+    void ChooseJunction();
+};
+
+}  // namespace Halvorn::Track

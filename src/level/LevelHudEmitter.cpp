@@ -1,0 +1,132 @@
+#include "level/LevelEmitters.h"
+#include "level/LevelScene.h"
+#include "menu/SceneVocabulary.h"
+
+namespace Halvorn::Track::LevelEmitters {
+
+using engine::Json;
+using namespace SceneJson;
+
+namespace {
+
+struct HudIds {
+    long aiPopUp = 0, turningPopUp = 0, turnLeft = 0, turnRight = 0;
+};
+
+Json Rect(LevelScene& s, const char* name, engine::Vector2 anchor, engine::Vector2 size, engine::Vector2 pos, Json extra = Json::array(),
+          long id = 0) {
+    Json components = Json::array({Component("UIRect", LevelScene::ComponentId(id ? id : s.NewId(), 0),
+                                             Json{{"anchorMin", Json::array({anchor.x, anchor.y})},
+                                                  {"anchorMax", Json::array({anchor.x, anchor.y})},
+                                                  {"sizeOffset", Json::array({size.x, size.y})},
+                                                  {"anchorOffset", Json::array({pos.x, pos.y})}})});
+    for (auto& c : extra) components.push_back(c);
+    Json o{{"name", name}, {"components", components}};
+    if (id) o["id"] = id;
+    return o;
+}
+Json ImageOf(const engine::Color& c) { return Component("Image", Json{{"color", C(c)}}); }
+Json TextOf(const std::string& text, int size) {
+    return Component("Text", Json{{"text", text}, {"fontSize", size}, {"alignment", 4}});
+}
+
+Json Label(LevelScene& s, const std::string& text, engine::Vector2 size, int fontSize) {
+    return Rect(s, "Label", {0.5f, 0.5f}, size, {0, 0}, Json::array({TextOf(text, fontSize)}));
+}
+Json HudButton(LevelScene& s, const char* name, engine::Vector2 anchor, engine::Vector2 size, engine::Vector2 pos, const std::string& text) {
+    Json b = Rect(s, name, anchor, size, pos, Json::array({ImageOf({0.12f, 0.14f, 0.18f, 0.8f}), Component("Button")}));
+    b["children"] = Json::array({Label(s, text, size, 24)});
+    return b;
+}
+// A help pop-up in the middle of the screen; it stops time until its close button is pressed.
+Json PopUp(LevelScene& s, const char* name, const char* closeName, long id, const char* text) {
+    Json p = Rect(s, name, {0.5f, 0.5f}, {640, 260}, {0, 40}, Json::array({ImageOf({0.05f, 0.06f, 0.1f, 0.9f})}), id);
+    p["active"] = false;
+    p["children"] = Json::array({Rect(s, "Label", {0.5f, 0.5f}, {600, 120}, {0, 40}, Json::array({TextOf(text, 30)})),
+                                 HudButton(s, closeName, {0.5f, 0.5f}, {200, 70}, {0, -70}, "OK")});
+    return p;
+}
+Json TurnArrow(LevelScene& s, const char* name, long id, float x, const char* text) {
+    Json a = Rect(s, name, {0.5f, 1}, {300, 80}, {x, -130}, Json::array({ImageOf({0.95f, 0.8f, 0.1f, 0.9f})}), id);
+    a["active"] = false;
+    a["children"] = Json::array({Label(s, text, {290, 70}, 30)});
+    return a;
+}
+
+// The junction controls, the driver stick, camera, music and pause, the
+// help pop-ups and the turn arrows; pop-ups last, so they lie on top.
+void AddHudControls(LevelScene& s, HudIds& ids, Json& children) {
+    ids = {s.NewId(), s.NewId(), s.NewId(), s.NewId()};
+    children.push_back(HudButton(s, SceneVocabulary::SwitchLeftButton, {0, 0}, {150, 70}, {100, 250}, "< Left"));
+    children.push_back(HudButton(s, SceneVocabulary::SwitchRightButton, {0, 0}, {150, 70}, {270, 250}, "Right >"));
+    // The knob travels a tenth of the screen's width: about 128 HUD units either way,
+    // past the 100 that throw a junction.
+    Json base = Rect(s, "StickBase", {0, 0}, {300, 110}, {185, 110}, Json::array({ImageOf({0.1f, 0.1f, 0.12f, 0.6f})}));
+    base["children"] = Json::array({Rect(s, SceneVocabulary::DriverStick, {0.5f, 0.5f}, {90, 90}, {0, 0},
+                                         Json::array({ImageOf({0.9f, 0.9f, 0.92f, 1}),
+                                                      Component("InvectorJoystick", Json{{"MovementRange", 0.1},
+                                                                                         {"axesToUse", 1}})}))});
+    children.push_back(base);
+    children.push_back(HudButton(s, SceneVocabulary::CameraButton, {1, 1}, {130, 60}, {-85, -45}, "Camera"));
+    children.push_back(HudButton(s, SceneVocabulary::MusicButton, {1, 1}, {130, 60}, {-225, -45}, "Music"));
+    children.push_back(HudButton(s, SceneVocabulary::PauseButton, {0, 1}, {130, 60}, {85, -45}, "Pause"));
+    children.push_back(TurnArrow(s, SceneVocabulary::TurnLeftArrow, ids.turnLeft, -200, "<< Turn left"));
+    children.push_back(TurnArrow(s, SceneVocabulary::TurnRightArrow, ids.turnRight, 200, "Turn right >>"));
+    children.push_back(PopUp(s, SceneVocabulary::AiPopUp, SceneVocabulary::AiPopUpClose, ids.aiPopUp,
+                             "A tram is ahead: slow down"));
+    children.push_back(PopUp(s, SceneVocabulary::TurningPopUp, SceneVocabulary::TurningPopUpClose, ids.turningPopUp,
+                             "A turn is coming: take it slowly"));
+}
+
+}  // namespace
+
+void EmitHud(LevelScene& s) {
+    HudIds ids;
+    s.sliderId = s.NewId();
+    s.timerTextId = s.NewId();
+    s.handAccelId = s.NewId();
+    s.handStopId = s.NewId();
+    s.switchHandId = s.NewId();
+    long fillId = s.NewId(), handleId = s.NewId();
+    const double max = s.d.sliderMax;
+
+    // The fill stretches inside its area and the handle slides inside its
+    // own, both along the slider's height.
+    Json fillArea = Rect(s, "Fill Area", {0.5f, 0.5f}, {24, 340}, {0, 0}, Json::array({ImageOf({0.1f, 0.1f, 0.12f, 0.8f})}));
+    fillArea["children"] = Json::array(
+        {Rect(s, "Fill", {0.5f, 0.5f}, {0, 0}, {0, 0}, Json::array({ImageOf({0.95f, 0.55f, 0.1f, 1})}), fillId)});
+    Json handleArea = Rect(s, "Handle Slide Area", {0.5f, 0.5f}, {24, 340}, {0, 0});
+    handleArea["children"] = Json::array(
+        {Rect(s, "Handle", {0.5f, 0.5f}, {46, 34}, {0, 0}, Json::array({ImageOf({0.92f, 0.92f, 0.9f, 1})}), handleId)});
+    Json sliderObj = Rect(s, SceneVocabulary::ThrottleSlider, {1, 0}, {80, 360}, {-90, 240},
+                          Json::array({Component("Slider", Json{{"minValue", 0}, {"maxValue", max}, {"wholeNumbers", true}, {"direction", 2},
+                                                                {"fillRect", LevelScene::Ref(LevelScene::ComponentId(fillId, 0))}, {"handleRect", LevelScene::Ref(LevelScene::ComponentId(handleId, 0))}})}),
+                          s.sliderId);
+    sliderObj["children"] = Json::array({fillArea, handleArea});
+    Json timer = Rect(s, SceneVocabulary::TimerText, {0.5f, 1}, {220, 64}, {0, -44}, Json::array({TextOf("--:--", 44)}), s.timerTextId);
+    auto hand = [&](const char* name, long id, const char* text, float y) {
+        Json h = Rect(s, name, {1, 0}, {300, 90}, {-300, y}, Json::array({ImageOf({0.05f, 0.05f, 0.08f, 0.75f})}), id);
+        h["active"] = false;
+        h["children"] = Json::array({Rect(s, "Label", {0.5f, 0.5f}, {290, 80}, {0, 0}, Json::array({TextOf(text, 26)}))});
+        return h;
+    };
+    Json children = Json::array({sliderObj, timer});
+    AddHudControls(s, ids, children);
+    Json controller{{"aiPopUp", LevelScene::Ref(ids.aiPopUp)}, {"turningPopUp", LevelScene::Ref(ids.turningPopUp)},
+                    {"takeLeftObj", LevelScene::Ref(ids.turnLeft)}, {"TakeRightObj", LevelScene::Ref(ids.turnRight)}};
+    Json hud{{"id", s.NewId()}, {"name", SceneVocabulary::Tags::Hud}, {"tag", SceneVocabulary::Tags::Hud},
+             {"components", Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}}),
+                                         Component("UiController", controller), Component("ThrottleKeys"),
+                                         Component("HudKeys")})},
+             {"children", children}};
+    s.objects.push_back(hud);
+    // The help hands have a canvas of their own: the level controller shows the
+    // first one from the first frame, while the HUD is still hidden.
+    s.objects.push_back(Json{{"name", "Help"},
+                             {"components", Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}})})},
+                             {"children", Json::array({hand(SceneVocabulary::AccelHand, s.handAccelId, "Push the throttle up", 420),
+                                                       hand(SceneVocabulary::BrakeHand, s.handStopId, "Pull the throttle down", 120),
+                                                       hand(SceneVocabulary::SwitchHand, s.switchHandId, "Push the stick right", 300)})}});
+}
+
+}  // namespace Halvorn::Track::LevelEmitters

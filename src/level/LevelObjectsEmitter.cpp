@@ -1,0 +1,105 @@
+#include "level/LevelEmitters.h"
+#include "level/LevelScene.h"
+#include "menu/SceneVocabulary.h"
+
+#include <set>
+
+namespace Halvorn::Track::LevelEmitters {
+
+using engine::Json;
+using engine::Vector3;
+using namespace SceneJson;
+
+namespace {
+
+// True when a "trackCrossedTrigger" stands on `line` or on a line that its
+// junction leads to.
+bool LeadsToCrossing(const LevelDescription& d, int line, std::set<int>& seen) {
+    if (!seen.insert(line).second) return false;
+    for (const TriggerDescription& t : d.triggers)
+        if (t.line == line && t.name == SceneVocabulary::Triggers::TrackCrossed) return true;
+    const auto& junction = d.lines[static_cast<size_t>(line)].pieces.back().junction;
+    if (!junction) return false;
+    // Forbidden only when every way on from here is.
+    for (const std::string& branch : junction->positions) {
+        std::set<int> branchSeen = seen;
+        if (!LeadsToCrossing(d, d.LineIndex(branch), branchSeen)) return false;
+    }
+    return true;
+}
+
+// For every junction, the first position whose branch keeps clear of the
+// forbidden ones; the starting position when none does.
+Json Route(const LevelDescription& d) {
+    Json positions = Json::array();
+    for (auto [line, k] : d.Junctions()) {
+        const JunctionDescription& j = *d.lines[static_cast<size_t>(line)].pieces[static_cast<size_t>(k)].junction;
+        int chosen = j.position;
+        for (size_t p = 0; p < j.positions.size(); ++p) {
+            std::set<int> seen{line};
+            if (!LeadsToCrossing(d, d.LineIndex(j.positions[p]), seen)) {
+                chosen = static_cast<int>(p);
+                break;
+            }
+        }
+        positions.push_back(chosen);
+    }
+    return positions;
+}
+
+}  // namespace
+
+void EmitLevelObjects(LevelScene& s) {
+    const LevelDescription& d = s.d;
+    s.objects.push_back(Json{{"name", "Timer"}, {"tag", SceneVocabulary::Tags::Timer},
+                             {"components", Json::array({Component("Timer", Json{{"timerTxt", LevelScene::Ref(s.timerTextId)},
+                                                                                 {"Minutes", d.minutes},
+                                                                                 {"Seconds", d.seconds}})})}});
+    Json control{{"courses", Json::array({Json{{"speedSlider", LevelScene::Ref(s.sliderId)},
+                                               {"track", LevelScene::Ref(LevelScene::ComponentId(s.pieceIds.front(), 0))}}})}};
+    const char* junctionFields[] = {"tSwitcher", "tSwitcher2"};
+    for (size_t i = 0; i < s.junctionIds.size() && i < 2; ++i)
+        control[junctionFields[i]] = LevelScene::Ref(LevelScene::ComponentId(s.junctionIds[i], 1));
+    s.objects.push_back(Json{{"name", SceneVocabulary::Control},
+                             {"components", Json::array({Component("SpeedControl", control)})}});
+    s.objects.push_back(Json{{"name", "Route"}, {"components", Json::array({Component("LevelRoute", Json{
+                                 {"positions", Route(d)}, {"cruiseSpeed", d.driveSpeed}})})}});
+    Json gm{{"currentLevel", d.level}, {"stationCharactersInTime", d.boardingTime},
+            {"handAnimation", LevelScene::Ref(s.handAccelId)}, {"handStopAnimation", LevelScene::Ref(s.handStopId)},
+            {"trackSwitchRightAnim", LevelScene::Ref(s.switchHandId)}};
+    if (s.middleStopId) gm["middleStop1"] = LevelScene::Ref(s.middleStopId);
+    s.objects.push_back(Json{{"name", "GameManager"}, {"components", Json::array({Component("GameManager", gm)})}});
+    auto sound = [&](const char* name, const char* clip) {
+        s.objects.push_back(Json{{"name", name}, {"components", Json::array({Component("AudioSource", Json{
+                                     {"clip", clip}, {"playOnAwake", false}, {"loop", false}})})}});
+    };
+    sound("doorOpen", "sounds/door_open.wav");
+    sound("doorClose", "sounds/door_close.wav");
+    sound(SceneVocabulary::BrakeSound, "sounds/brake_squeal.wav");
+    sound(SceneVocabulary::CrashSound, "sounds/crash.wav");
+    s.objects.push_back(Json{{"name", "Sun"}, {"euler", V({50, -30, 0})}, {"components", Json::array({Component("Light")})}});
+}
+
+void EmitScenery(LevelScene& s) {
+    // Points every 10 m along every line, for keeping buildings off the rails.
+    Json path = Json::array();
+    for (size_t line = 0; line < s.d.lines.size(); ++line) {
+        const double length = s.g.LineLength(static_cast<int>(line));
+        for (double at = 0; at <= length; at += 10) path.push_back(V(s.g.FrameAt(static_cast<int>(line), at, "line").position));
+    }
+    Json positions = Json::array(), yaws = Json::array(), lengths = Json::array();
+    // A first platform where the passengers board at the start.
+    LevelGeometry::Frame first = s.g.FrameAt(0, s.CartDistance(0), "start");
+    s.platforms.push_back({first.position + first.right() * (s.StationSide() * 3.0f), first.rotation, 30});
+    for (auto& p : s.platforms) {
+        positions.push_back(V(p.position + Vector3(0, 0.35f, 0)));
+        yaws.push_back(engine::Quat::EulerAngles(p.rotation).y + (s.StationSide() > 0 ? 180.0f : 0.0f));
+        lengths.push_back(p.length);
+    }
+    s.objects.push_back(Json{{"name", "Scenery"},
+                             {"components", Json::array({Component("LevelScenery", Json{
+                                 {"path", path}, {"seed", s.d.seed},
+                                 {"platformPositions", positions}, {"platformYaws", yaws}, {"platformLengths", lengths}})})}});
+}
+
+}  // namespace Halvorn::Track::LevelEmitters

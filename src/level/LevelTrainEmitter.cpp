@@ -1,0 +1,175 @@
+#include "level/LevelEmitters.h"
+#include "level/LevelScene.h"
+#include "menu/SceneVocabulary.h"
+
+namespace Halvorn::Track::LevelEmitters {
+
+using engine::Json;
+using engine::Vector3;
+using namespace SceneJson;
+
+namespace {
+
+int Alighting(const LevelScene& s) { return s.d.station ? s.d.station->alighting : 0; }
+
+// A coupling pulls and pushes between two pivots, one on each cart, a tenth
+// of a cart's length from its middle (where it rides its rails). A cart's
+// ends swing out of its rails in a bend, so a bar between the ends, or one
+// that holds the carts' distance along one cart's axis, lengthens and
+// shortens the train by up to a third of a metre per coupling while a cart
+// enters or leaves a 15 m bend; the trailing carts then had to slow by up to
+// 13 %. Between pivots this close to the rails the change is under 3 %.
+//
+// "joint" is a stub fixed to cart c at its pivot; its fixed joint is the
+// coupling's only breakable part and carries the limits the cart physics
+// changer sets. A rod hinges on the stub and on the cart ahead's pivot. As
+// the rod pulls at the stub's own centre, the fixed joint feels the pull
+// and no lever torque.
+void EmitCoupling(LevelScene& s, int c, const LevelGeometry::Frame& cart) {
+    const LevelGeometry::Frame ahead = s.g.FrameAt(0, s.CartDistance(c - 1), "start");
+    const float len = static_cast<float>(s.d.cartLength), gap = static_cast<float>(s.d.cartGap);
+    const float offset = len / 10;
+    const Vector3 back = cart.position + cart.rotation * Vector3{0, 0, offset};
+    const Vector3 front = ahead.position + ahead.rotation * Vector3{0, 0, -offset};
+    const float span = engine::Vec3::Distance(back, front);
+    // The trigger box sits between the carts' ends, where a changer's volume expects the coupling.
+    const float barCentre = len / 2 - offset + gap / 2;
+    const long stubId = s.NewId();
+    Json stub = Json::array({
+        Component("Rigidbody", LevelScene::ComponentId(stubId, 1), Json{{"mass", s.d.cartMass / 10}, {"angularDrag", 0}, {"drag", 0}}),
+        Component("BoxCollider", Json{{"isTrigger", true}, {"center", V({0, 0, barCentre})}, {"size", V({0.3f, 0.3f, gap})}}),
+        Component("FixedJoint", Json{{"connectedBody", LevelScene::Ref(LevelScene::ComponentId(s.cartIds[static_cast<size_t>(c)], 1))},
+                                      {"breakForce", 1e7}, {"breakTorque", 1e7}}),
+        Component("CouplingReport")});
+    s.objects.push_back(Json{{"id", stubId}, {"name", "joint"}, {"position", V(back)},
+                             {"rotation", Q(cart.rotation)}, {"components", stub}});
+    // Ball joints (all linear axes locked, angular free = 2), the stub's first.
+    auto ball = [](long body, float z) {
+        return Component("ConfigurableJoint", Json{{"connectedBody", LevelScene::Ref(LevelScene::ComponentId(body, 1))},
+                                                    {"anchor", V({0, 0, z})},
+                                                    {"angularXMotion", 2}, {"angularYMotion", 2}, {"angularZMotion", 2},
+                                                    {"xMotion", 0}, {"yMotion", 0}, {"zMotion", 0}});
+    };
+    Json rod = Json::array({Component("Rigidbody", Json{{"mass", s.d.cartMass / 10}, {"drag", 0}}),
+                            ball(stubId, -span / 2), ball(s.cartIds[static_cast<size_t>(c - 1)], span / 2)});
+    s.objects.push_back(Json{{"name", "CouplingRod"}, {"position", V((back + front) * 0.5f)},
+                             {"rotation", Q(engine::Quat::LookRotation(front - back, cart.rotation * engine::Vec3::up))},
+                             {"components", rod}});
+}
+
+Json HandleClips() {
+    return Json::array({Json{{"name", "Open"}, {"keys", Json::array({Json{{"path", "Lever"}, {"euler", V({0, 0, 40})}, {"duration", 0.5}}})}},
+                        Json{{"name", "Close"}, {"keys", Json::array({Json{{"path", "Lever"}, {"euler", V({0, 0, 0})}, {"duration", 0.5}}})}}});
+}
+Json HandleTransitions() {
+    return Json::array({Json{{"trigger", "Open"}, {"clip", "Open"}}, Json{{"trigger", "Close"}, {"clip", "Close"}}});
+}
+
+void AddLeadCartChildren(LevelScene& s, Json& children) {
+    const float len = static_cast<float>(s.d.cartLength);
+    const float side = s.StationSide();
+    for (size_t i = 0; i < s.tramIds.size(); ++i) {
+        long doorA = s.NewId(), doorB = s.NewId();
+        Json doors = Json::array();
+        Json body{{"name", "Body"}, {"tag", SceneVocabulary::Tags::TramModel}, {"position", V({0, 1.75f, 0})},
+                  {"components", Visual({2.4f, 2.9f, len - 0.4f}, s.d.trams[i].color)}};
+        body["components"].push_back(Component("TramModel", Json{{"doors", Json::array({LevelScene::Ref(doorA), LevelScene::Ref(doorB)})}}));
+        // Doors slide along local x; each hangs in a slot on the platform side whose
+        // x runs along the body, so a door slides along its own side by its width
+        // (placing them on the body's x made one slide through the body).
+        Json slot{{"name", "DoorSlot"}, {"position", V({side * 1.22f, -0.2f, 0})}, {"euler", V({0, -90, 0})},
+                  {"children", Json::array()}};
+        for (int k = 0; k < 2; ++k) {
+            const float along = (k == 0 ? 1.0f : -1.0f) * len * 0.2f;
+            Json door{{"id", k == 0 ? doorA : doorB}, {"name", "Door" + std::to_string(k)},
+                      {"position", V({along, 0, 0})},
+                      {"components", Visual({1.3f, 2.3f, 0.08f}, {0.2f, 0.2f, 0.22f, 1})}};
+            door["components"].push_back(Component("DoorScript", Json{{"xPos", along + (k == 0 ? 1.35f : -1.35f)}}));
+            slot["children"].push_back(door);
+        }
+        body["children"] = Json::array({slot});
+        Json handle{{"name", "Handle"}, {"position", V({0.5f, 1.2f, len / 2 - 1.0f})},
+                    {"components", Json::array({Component("Animator", Json{{"clips", HandleClips()}, {"transitions", HandleTransitions()}}),
+                                                Component("TramHandle")})},
+                    {"children", Json::array({Json{{"name", "Lever"}, {"components", Visual({0.1f, 0.5f, 0.1f}, {0.1f, 0.1f, 0.1f, 1})}}})}};
+        Json wheels = Json::array(), wheelRefs = Json::array();
+        for (int w = 0; w < 4; ++w) {
+            long wid = s.NewId();
+            wheelRefs.push_back(LevelScene::Ref(wid));
+            wheels.push_back(Json{{"id", wid}, {"name", "Wheel" + std::to_string(w)},
+                                  {"position", V({(w % 2 ? 1.0f : -1.0f) * 0.9f, 0.45f, (w < 2 ? 1.0f : -1.0f) * (len / 2 - 1.5f)})},
+                                  {"components", Visual({0.2f, 0.8f, 0.8f}, {0.15f, 0.15f, 0.15f, 1})}});
+        }
+        Json tram{{"id", s.tramIds[i]}, {"name", s.d.trams[i].name},
+                  {"components", Json::array({Component("WheelRot", Json{{"wheels", wheelRefs}})})},
+                  {"children", Json::array({body, handle})}};
+        for (auto& w : wheels) tram["children"].push_back(w);
+        children.push_back(tram);
+        // The tram's own passengers: seated ones, and those who alight at the station.
+        Json group{{"id", s.passengerIds[i]}, {"name", "Passengers" + std::to_string(i)}, {"children", Json::array()}};
+        for (int p = 0; p < 3 + Alighting(s); ++p) {
+            bool alights = p < Alighting(s);
+            Json person{{"name", (alights ? "Alighting" : "Seated") + std::to_string(p)},
+                        {"position", V({(p % 2 ? 0.6f : -0.6f), 1.4f, len * 0.3f - p * 1.4f})},
+                        {"components", Visual({0.45f, 1.2f, 0.4f}, {0.55f, 0.35f, 0.2f, 1})}};
+            if (alights) person["tag"] = SceneVocabulary::Tags::StationDropCharacters;
+            group["children"].push_back(person);
+        }
+        children.push_back(group);
+    }
+    // Camera anchors ride with the tram: behind it for driving, beside it at the platform.
+    const float trainBack = len / 2 + (s.d.carts - 1) * static_cast<float>(s.d.cartLength + s.d.cartGap);
+    children.push_back(Json{{"name", SceneVocabulary::Tags::MainCameraPos}, {"tag", SceneVocabulary::Tags::MainCameraPos},
+                            {"position", V({0, 7.5f, -trainBack - 11})}, {"euler", V({15, 0, 0})}});
+    // From the platform, a little behind the doors, looking across at them.
+    Vector3 platformView(side * 9.0f, 2.6f, -len * 0.25f);
+    const float platformYaw = side > 0 ? 285.0f : 75.0f;
+    children.push_back(Json{{"name", SceneVocabulary::Tags::ParkCameraPos}, {"tag", SceneVocabulary::Tags::ParkCameraPos}, {"position", V(platformView)},
+                            {"euler", V({8, platformYaw, 0})}});
+    children.push_back(Json{{"name", SceneVocabulary::Tags::DriverCam}, {"tag", SceneVocabulary::Tags::DriverCam}, {"position", V({0.4f, 2.6f, len / 2 - 0.8f})},
+                            {"components", Json::array({Json{{"type", "Camera"}, {"enabled", false}, {"fields", Json{{"fieldOfView", 70}}}}})}});
+    // The level camera starts on the platform view and flies to the driving view.
+    children.push_back(Json{{"name", SceneVocabulary::Tags::MainCamera}, {"tag", SceneVocabulary::Tags::MainCamera}, {"position", V(platformView)},
+                            {"euler", V({8, platformYaw, 0})},
+                            {"components", Json::array({Component("Camera", Json{{"fieldOfView", 60}, {"farClipPlane", 800}})})}});
+}
+
+}  // namespace
+
+// First in the file: it hides the trams that are not driven before they awake.
+void EmitTramSelection(LevelScene& s) {
+    const long selection = s.NewId();
+    for (size_t i = 0; i < s.d.trams.size(); ++i) {
+        s.tramIds.push_back(s.NewId());
+        s.passengerIds.push_back(s.NewId());
+    }
+    Json trams = Json::array(), groups = Json::array();
+    for (size_t i = 0; i < s.tramIds.size(); ++i) {
+        trams.push_back(LevelScene::Ref(s.tramIds[i]));
+        groups.push_back(LevelScene::Ref(s.passengerIds[i]));
+    }
+    s.objects.push_back(Json{{"id", selection}, {"name", "TramSelection"},
+                             {"components", Json::array({Component("CurrentTramSelection",
+                                                                   Json{{"allTrams", trams}, {"allCharacters", groups}})})}});
+}
+
+void EmitTrain(LevelScene& s) {
+    for (int c = 0; c < s.d.carts; ++c) {
+        LevelGeometry::Frame f = s.g.FrameAt(0, s.CartDistance(c), "start");
+        long id = s.cartIds[static_cast<size_t>(c)];
+        Json components = Json::array({
+            Component("Rigidbody", LevelScene::ComponentId(id, 1), Json{{"mass", s.d.cartMass}, {"angularDrag", 0.5}}),
+            Component("BoxCollider", Json{{"center", V({0, 1.7f, 0})}, {"size", V({2.4f, 3.0f, static_cast<float>(s.d.cartLength)})}}),
+            Component("TrackCart", LevelScene::ComponentId(id, 2), Json{{"_currentTrack", LevelScene::Ref(LevelScene::ComponentId(s.pieceIds[static_cast<size_t>(f.piece)], 0))}})});
+        if (c == 0) components.push_back(Component("CartTriggerCheck"));
+        Json children = Json::array();
+        if (c == 0) AddLeadCartChildren(s, children);
+        else children.push_back(Json{{"name", "Trailer"}, {"position", V({0, 1.75f, 0})},
+                                     {"components", Visual({2.4f, 2.9f, static_cast<float>(s.d.cartLength) - 0.4f}, {0.85f, 0.85f, 0.8f, 1})}});
+        s.objects.push_back(Json{{"id", id}, {"name", "Cart" + std::to_string(c + 1)}, {"position", V(f.position)},
+                                {"rotation", Q(f.rotation)}, {"components", components}, {"children", children}});
+        if (c > 0) EmitCoupling(s, c, f);
+    }
+}
+
+}  // namespace Halvorn::Track::LevelEmitters
