@@ -79,6 +79,17 @@ def crash():
     return render(1.2, voice, attack=0.002, release=0.3, volume=0.8, seed=14)
 
 
+def explosion():
+    # A sharp crack, a deep boom that sinks, and crackling debris that thins out.
+    boom = sweep(60, 22)
+
+    def voice(t, a, r):
+        crack = r.uniform(-1, 1) * math.exp(-t * 25)
+        debris = r.uniform(-1, 1) * (1.0 if r.random() < 0.08 * math.exp(-t * 2) else 0.0)
+        return 0.6 * crack + 0.7 * boom(t, a, r) * math.exp(-t * 1.8) + 0.5 * debris
+    return render(1.8, voice, attack=0.001, release=0.4, volume=0.9, seed=16)
+
+
 def click():
     return render(0.05, lambda t, a, r: math.sin(2 * math.pi * 1500 * t) * math.exp(-t * 80),
                   attack=0.001, release=0.01, volume=0.6, seed=15)
@@ -90,6 +101,7 @@ SOUNDS = {
     "brake_squeal": brake_squeal,
     "crash": crash,
     "click": click,
+    "explosion": explosion,
 }
 
 

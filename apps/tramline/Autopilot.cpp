@@ -3,7 +3,9 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "engine/transform.h"
 #include "engine/uisystem.h"
+#include "level/AiTramAnimation.h"
 #include "level/LevelRoute.h"
 #include "menu/MainMenu.h"
 #include "menu/SceneNames.h"
@@ -24,6 +26,21 @@ namespace {
 
 // Far enough to pass the stick's switching threshold at any screen size.
 constexpr float kStickPush = 1000.0f;
+
+}  // namespace
+
+namespace {
+
+// An AI tram in sight that is still moving: a driver waits for it to pass.
+bool AiTramOnItsWay(engine::World& world) {
+    engine::GameObject* lead = world.Find("Cart1");
+    if (!lead) return false;
+    for (auto* ai : world.FindObjectsOfType<Halvorn::Track::AiTramAnimation>())
+        if (ai->speed > 0 &&
+            engine::Vec3::Distance(ai->transform()->position(), lead->transform()->position()) < Autopilot::kAiTramSight)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -120,7 +137,9 @@ void Autopilot::Drive(engine::World& world) {
     }
     float middle = (slider->minValue + slider->maxValue) * 0.5f;
     const float cruiseValue = CruiseValue(world, *slider);
-    if (ui.IsVisible(Names::AccelHand)) {
+    if (AiTramOnItsWay(world)) {
+        if (slider->value() != slider->minValue) Act(world, Names::ThrottleSlider, slider->minValue);
+    } else if (ui.IsVisible(Names::AccelHand)) {
         if (slider->value() != middle) Act(world, Names::ThrottleSlider, middle);
     } else if (ui.IsVisible(Names::BrakeHand)) {
         if (slider->value() != slider->minValue) Act(world, Names::ThrottleSlider, slider->minValue);

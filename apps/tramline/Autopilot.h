@@ -1,10 +1,10 @@
 #pragma once
 // Plays a level as a player would, from what the HUD shows: raises the
 // throttle, answers the help hands, closes the help pop-ups, restarts driving
-// after a station stop, and throws each junction in time to the position that
-// the turn arrows show or, before they show, that the level's route gives. It
-// closes ads and the reward pop-up as a player does, and acts only through the
-// same UI routing as a finger.
+// after a station stop, stops to let an AI tram in sight pass, and throws each
+// junction in time to the position that the turn arrows show or, before they
+// show, that the level's route gives. It closes ads and the reward pop-up as a
+// player does, and acts only through the same UI routing as a finger.
 
 #include "engine/uisystem.h"
 #include "engine/world.h"
@@ -27,6 +27,8 @@ class Autopilot : public engine::Service {
 public:
     // The throttle value used for cruising when the level gives no speed to drive at.
     float cruise = 70.0f;
+    // How near (metres) a moving AI tram makes it stop and wait.
+    static constexpr float kAiTramSight = 90.0f;
     // For tests: take a branch other than the route's at every junction
     // (forbidden ones included), after answering any switch help.
     bool wrongBranch = false;

@@ -76,6 +76,14 @@ InputScript ParseInputScript(const std::string& text) {
             continue;
         }
         a.action = w[1];
+        if (a.action == "look") {
+            if (w.size() != 4 || !ParseNumber(w[2], a.a) || !ParseNumber(w[3], a.b)) {
+                fail("'look' needs two numbers, DX and DY");
+                continue;
+            }
+            script.actions.push_back(a);
+            continue;
+        }
         size_t numbers = 0;
         if (a.action == "slider") numbers = 1;
         else if (a.action == "drag") numbers = 2;

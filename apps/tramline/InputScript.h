@@ -3,7 +3,8 @@
 //     T ACTION ARGS...
 // with T in unscaled seconds since the start of the run. Lines starting with
 // '#' and blank lines are skipped. Actions: slider OBJECT VALUE, tap OBJECT,
-// drag OBJECT DX DY, release OBJECT, key back|left|right.
+// drag OBJECT DX DY, release OBJECT, key back|left|right, look DX DY (a drag on
+// the 3D view).
 
 #include "engine/input.h"
 
@@ -15,9 +16,9 @@ namespace tramline {
 struct InputAction {
     int line = 0;
     double time = 0;
-    std::string action;  // "slider", "tap", "drag", "release", "key"
-    std::string object;  // the object's name (the key's name for "key")
-    double a = 0, b = 0; // slider value, or drag DX and DY
+    std::string action;  // "slider", "tap", "drag", "release", "key", "look"
+    std::string object;  // the object's name (the key's name for "key"); empty for "look"
+    double a = 0, b = 0; // slider value, or drag / look DX and DY
 };
 
 struct InputScript {

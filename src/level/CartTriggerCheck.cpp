@@ -9,6 +9,8 @@
 #include "engine/transform.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "level/AiTriggerCheck.h"
+#include "level/CrashSteps.h"
 #include "level/GameManager.h"
 #include "level/UiController.h"
 #include "menu/PrefKeys.h"
@@ -160,7 +162,7 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
                 if (auto* source = crash->GetComponent<engine::AudioSource>()) source->Play();
         if (gm) {
             gm->isLevelFailed = true;
-            if (gm->mainCamera) SetEnabledByType(gm->mainCamera, "LookAtCam", true);
+            CrashSteps::WatchCrash();
         }
         if (explostion) {
             engine::GameObject* boom = world().Instantiate(*explostion, transform()->position(), transform()->rotation());
@@ -190,10 +192,8 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         if (SpeedControl* control = ThrottleControl()) control->canSwitch = true;
     if (name == Triggers::CannotSwitch)
         if (SpeedControl* control = ThrottleControl()) control->canSwitch = false;
-    if (name == Triggers::AiTram) {
-        // AI trams are not part of the game yet: nothing can be activated.
-        engine::Log::Warning("{}: no AI tram to activate in this level", name);
-    }
+    if (name == Triggers::AiTram)
+        if (auto* ai = entered->GetComponent<AiTriggerCheck>()) ai->ActivateAiTram();
     if (name == Triggers::CartPhysicChanger) {
         if (auto* changer = entered->GetComponent<CartPhysicChanger>()) {
             float value = static_cast<float>(changer->breakTorque);
@@ -223,7 +223,7 @@ void CartTriggerCheck::DisableTurnRightObj() {
         if (hud->TakeRightObj) hud->TakeRightObj->SetActive(false);
 }
 
-void CartTriggerCheck::LevelFailed() { RunLevelFailedRoutine(); }
+void CartTriggerCheck::LevelFailed() { RunLevelFailedRoutine("track crossed"); }
 
 namespace {
 const auto registration =

@@ -134,7 +134,7 @@ void GameManager::CartParked() {
 void GameManager::LevelComplete() {
     if (isLevelFailed) {
         engine::Log::Info("levelfailed");
-        LevelFailed();
+        RunLevelFailedRoutine("parked after a failure");
         return;
     }
     Progress::UnlockAfterCompleting(MainMenu::selectedLevel);
@@ -144,13 +144,15 @@ void GameManager::LevelComplete() {
     engine::Trace::Note(world(), "level complete");
 }
 
-void GameManager::LevelFailed() { RunLevelFailedRoutine(); }
+// The countdown is the one caller that ends a level through the controller itself.
+void GameManager::LevelFailed() { RunLevelFailedRoutine("time up"); }
 
-void RunLevelFailedRoutine() {
+void RunLevelFailedRoutine(std::string_view cause) {
     MainMenu::fromLevelComplete = false;
     MainMenu::fromLevelFailed = true;
     engine::Log::Info("+++failed");
-    if (engine::World* w = engine::World::Current()) engine::Trace::Note(*w, "level failed");
+    engine::Log::Info("level failed: {}", cause);
+    if (engine::World* w = engine::World::Current()) engine::Trace::Note(*w, "level failed", cause);
     GameManager::gameIsActive = false;
     if (GameManager* gm = GameManager::_instance) {
         gm->SetHudVisible(false);

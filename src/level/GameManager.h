@@ -7,6 +7,8 @@
 #include "engine/sequence.h"
 #include "track/ThrottleHelp.h"
 
+#include <string_view>
+
 namespace Halvorn::Track {
 
 class GameManager : public engine::Behaviour, public ThrottleHelp {
@@ -72,6 +74,7 @@ private:
 
 // The level-failed routine that the level controller, the cart trigger
 // handler, the AI tram and the coupling watcher each run on `_instance`'s objects.
-void RunLevelFailedRoutine();
+// `cause` names the failure in the log and the trace.
+void RunLevelFailedRoutine(std::string_view cause);
 
 }  // namespace Halvorn::Track

@@ -4,6 +4,7 @@
 #include "level/LevelDescription.h"
 #include "level/LevelEmitters.h"
 #include "level/LevelGeometry.h"
+#include "level/LevelHazards.h"
 #include "level/LevelScene.h"
 #include "menu/SceneNames.h"
 
@@ -15,7 +16,19 @@ using engine::Json;
 
 namespace {
 
-Json Emit(const LevelDescription& d, const LevelGeometry& g) {
+// AI trams, crash watchers and the camera's look input, on the finished document.
+void AddHazards(const Json& description, const LevelGeometry& g, Json& scene) {
+    auto placeAt = [&g](double at, const std::string& path) {
+        const LevelGeometry::Frame f = g.FrameAt(0, at, path);
+        return LevelHazards::Place{f.position, f.rotation};
+    };
+    std::string error = LevelHazards::Apply(description, scene, placeAt);
+    if (error.empty()) return;
+    const size_t colon = error.find(": ");
+    throw LevelDescriptionError{error.substr(0, colon), error.substr(colon + 2)};
+}
+
+Json Emit(const Json& description, const LevelDescription& d, const LevelGeometry& g) {
     // Every cart's centre must be on the main line.
     LevelScene scene(d, g);
     for (int c = 0; c < d.carts; ++c) g.FrameAt(0, scene.CartDistance(c), "start");
@@ -28,7 +41,9 @@ Json Emit(const LevelDescription& d, const LevelGeometry& g) {
     LevelEmitters::EmitHud(scene);
     LevelEmitters::EmitLevelObjects(scene);
     LevelEmitters::EmitScenery(scene);
-    return Json{{"objects", std::move(scene.objects)}};
+    Json out{{"objects", std::move(scene.objects)}};
+    AddHazards(description, g, out);
+    return out;
 }
 
 }  // namespace
@@ -37,7 +52,7 @@ std::optional<Json> Build(const Json& description, const std::string& file, std:
     try {
         const LevelDescription d = ParseLevelDescription(description);
         const LevelGeometry g(d);
-        return Emit(d, g);
+        return Emit(description, d, g);
     } catch (const LevelDescriptionError& bad) {
         *error = file + ": " + bad.path + ": " + bad.message;
     } catch (const Json::exception& e) {

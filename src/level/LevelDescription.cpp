@@ -300,7 +300,7 @@ std::vector<std::pair<int, int>> LevelDescription::Junctions() const {
 LevelDescription ParseLevelDescription(const Json& json) {
     Reader d(json, "");
     d.OnlyKeys({"level", "countdown", "boardingTime", "drive", "brakes", "endOfLine", "line", "branches", "start",
-                "triggers", "station", "park", "train", "trams", "scenery", "slider"});
+                "triggers", "station", "park", "train", "trams", "scenery", "slider", "ai"});
     LevelDescription out;
     if (!d.Has("level")) Reader::Fail("level", "is missing");
     out.level = d.Int("level", 0, 1, 99);

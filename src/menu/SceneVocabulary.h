@@ -18,6 +18,16 @@ inline constexpr const char* TimerText = "TimerText";
 inline constexpr const char* AccelHand = "HandAccel";
 inline constexpr const char* BrakeHand = "HandStop";
 inline constexpr const char* SwitchHand = "SwitchHand";
+inline constexpr const char* LevelCamera = "MainCamera";
+inline constexpr const char* CouplingStub = "joint";
+inline constexpr const char* ExplosionTemplate = "Explosion";
+
+// AI trams and the parts of the player's train they meet.
+inline constexpr const char* AiTramBody = "AiCart";
+inline constexpr const char* AiTramTarget = "aiTargetObject";
+inline constexpr const char* CartCollider = "cartCollider";
+inline constexpr const char* CartCollider2 = "cartCollider2";
+inline constexpr const char* CartTrigger = "cartTrigger";
 
 // The HUD's controls and pop-ups, reached by input scripts and the autopilot.
 inline constexpr const char* DriverStick = "Stick";

@@ -50,3 +50,15 @@ TEST(InputScript, BadLinesAreReportedWithTheirNumbers) {
         EXPECT_EQ(s.errors[0].rfind(c.error, 0), 0u) << s.errors[0];
     }
 }
+
+TEST(InputScript, LookTakesTwoNumbersAndNoObject) {
+    InputScript s = ParseInputScript("1.5 look 120 -40\n2 look 5\n3 look Cam 1 2\n");
+    ASSERT_EQ(s.actions.size(), 1u);
+    EXPECT_EQ(s.actions[0].action, "look");
+    EXPECT_EQ(s.actions[0].a, 120);
+    EXPECT_EQ(s.actions[0].b, -40);
+    EXPECT_TRUE(s.actions[0].object.empty());
+    ASSERT_EQ(s.errors.size(), 2u);
+    EXPECT_EQ(s.errors[0], "line 2: 'look' needs two numbers, DX and DY");
+    EXPECT_EQ(s.errors[1].rfind("line 3:", 0), 0u);
+}

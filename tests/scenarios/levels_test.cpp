@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -125,4 +126,49 @@ TEST_F(Scenario, SecondLevelFailsByCrossingWhenTheWrongBranchIsTaken) {
         EXPECT_EQ(run.output.find("parked"), std::string::npos) << r.how;
         EXPECT_EQ(run.output.find("Time Up"), std::string::npos) << r.how;
     }
+}
+
+namespace {
+
+// The game time of the first timed log line containing `text`, or -1.
+double TimeOf(const std::string& output, const std::string& text) {
+    std::smatch m;
+    std::regex line("t=([0-9.]+) f=[0-9]+ [a-z]+: " + std::regex_replace(text, std::regex(R"([.+()\[\]])"), R"(\$&)"));
+    return std::regex_search(output, m, line) ? std::stod(m[1]) : -1;
+}
+
+}  // namespace
+
+TEST_F(Scenario, AnAiTramCrossingStopsATrainAtFullThrottle) {
+    // Full throttle from the start and again after the station; the AI help
+    // (about 48 s) is closed without braking.
+    std::ofstream(dir / "full.txt") << "8.5 slider Verticle Slider 100\n31 slider Verticle Slider 100\n49 tap AiPopUpClose\n";
+    const std::string trace = (dir / "trace.csv").string();
+    RunResult run = Tramline("--headless --level 3 --seconds 120 --seed 1 --log-format timed --input " +
+                             (dir / "full.txt").string() + " --trace " + trace + " --prefs " + Prefs());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const double revealed = TimeOf(run.output, "ai tram AiTram1 on its way");
+    const double hit = TimeOf(run.output, "other name cartTrigger");
+    const double failed = TimeOf(run.output, "level failed: ai tram reached the train");
+    ASSERT_GT(revealed, 0) << run.output;
+    ASSERT_GT(hit, revealed) << run.output;
+    EXPECT_NEAR(failed, hit + 2.0, 0.05) << run.output;
+    EXPECT_EQ(run.output.find("parked"), std::string::npos);
+    std::ifstream in(trace);
+    std::stringstream rows;
+    rows << in.rdbuf();
+    EXPECT_NE(rows.str().find(",ai tram contact,cartTrigger"), std::string::npos);
+    EXPECT_NE(rows.str().find(",level failed,ai tram reached the train"), std::string::npos);
+}
+
+TEST_F(Scenario, HarshBrakingOnWeakCouplingsFailsThreeSecondsLater) {
+    std::ofstream(dir / "harsh.txt") << "8.5 slider Verticle Slider 100\n31 slider Verticle Slider 100\n48 slider Verticle Slider 0\n";
+    RunResult run = Tramline("--headless --level 4 --seconds 80 --seed 1 --log-format timed --input " +
+                             (dir / "harsh.txt").string() + " --prefs " + Prefs());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const double broken = TimeOf(run.output, "coupling broken");
+    ASSERT_GE(broken, 48.0) << "only the harsh braking breaks it\n" << run.output;
+    EXPECT_LT(broken, 49.0) << run.output;
+    EXPECT_NEAR(TimeOf(run.output, "level failed: coupling broken"), broken + 3.0, 0.05) << run.output;
+    EXPECT_EQ(run.output.find("parked"), std::string::npos);
 }

@@ -1,0 +1,48 @@
+#include "level/CrashSteps.h"
+
+#include "engine/physics.h"
+#include "engine/serialize.h"
+#include "engine/world.h"
+#include "level/GameManager.h"
+#include "track/SpeedAndForce.h"
+#include "track/Track.h"
+#include "track/TrackCart.h"
+#include "menu/SceneVocabulary.h"
+
+namespace Halvorn::Track {
+
+CrashSteps::Carts CrashSteps::AllCarts() {
+    Carts carts;
+    for (TrackCart* c : engine::World::Current()->FindObjectsOfType<TrackCart>()) carts.emplace_back(c);
+    return carts;
+}
+
+void CrashSteps::FreezeAllCarts(const Carts& carts) {
+    for (const auto& c : carts)
+        if (c)
+            if (auto* body = c->GetComponent<engine::Rigidbody>()) body->constraints = engine::RigidbodyConstraints::FreezeAll;
+}
+
+void CrashSteps::HoldLeadCart() {
+    engine::GameObject* lead = engine::GameObject::Find(SceneVocabulary::LeadCart);
+    TrackCart* cart = lead ? lead->GetComponent<TrackCart>() : nullptr;
+    Track* piece = cart ? cart->CurrentTrack() : nullptr;
+    if (!piece) return;
+    if (piece->brakes) piece->brakes->targetSpeed = 0.0f;
+    if (piece->acceleration) piece->acceleration->targetSpeed = 0.0f;
+}
+
+void CrashSteps::WatchCrash() {
+    GameManager* gm = GameManager::_instance;
+    if (!gm || !gm->mainCamera) return;
+    // Reached by name: the level plays the same whether or not the camera has them.
+    for (const char* type : {"LookAtCam", "CameraShake"})
+        for (engine::Behaviour* b : engine::BehavioursNamed(*gm->mainCamera, type)) b->SetEnabled(true);
+}
+
+void CrashSteps::ReleaseFromRails(const Carts& carts) {
+    for (const auto& c : carts)
+        if (c) c->SetEnabled(false);
+}
+
+}  // namespace Halvorn::Track
