@@ -6,6 +6,7 @@
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/trace.h"
 #include "menu/PrefKeys.h"
 
 namespace Halvorn::Ads {
@@ -40,6 +41,7 @@ void AdManager::FollowPage(const char* pageSetting, const char* usedKey, int rew
     else
         world().Get<engine::Device>().OpenURL(page);
     engine::Preferences::SetString(usedKey, Track::PrefKeys::True);
+    engine::Trace::Note(world(), "follow", usedKey);
     if (rewardCoins > 0 && firstFollow) AddCoinsWithDelay(2, rewardCoins, RewardDescType::Sharing);
 }
 

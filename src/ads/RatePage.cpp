@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/serialize.h"
+#include "engine/trace.h"
 #include "engine/uifactory.h"
 #include "menu/PrefKeys.h"
 
@@ -140,6 +141,7 @@ void RatePage::ThankYouClick() {
 }
 
 void RatePage::NotifyRated() {
+    engine::Trace::Note(world(), "rated");
     // A subscriber may unsubscribe while it is told.
     auto subscribers = Subscribers();
     for (auto& [handle, callback] : subscribers)

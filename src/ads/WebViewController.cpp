@@ -6,6 +6,7 @@
 #include "engine/localwebview.h"
 #include "engine/log.h"
 #include "engine/serialize.h"
+#include "engine/trace.h"
 #include "engine/webview.h"
 
 #include <vector>
@@ -108,7 +109,10 @@ void WebViewController::BackPressedAction() {
     }
 }
 
-void WebViewController::FBShare(const std::string& link) { Call("FBShare", {link}); }
+void WebViewController::FBShare(const std::string& link) {
+    engine::Trace::Note(world(), "share", link);
+    Call("FBShare", {link});
+}
 
 void WebViewController::ShareIt() {
     Call("shareIt", {std::to_string(static_cast<int>(RewardDescType::Sharing))});

@@ -6,6 +6,7 @@
 #include "engine/device.h"
 #include "engine/log.h"
 #include "engine/serialize.h"
+#include "engine/trace.h"
 #include "engine/uifactory.h"
 
 namespace Halvorn::Ads {
@@ -70,6 +71,7 @@ void WelcomeGiftPage::Open() {
 }
 
 void WelcomeGiftPage::claimBtnClick() {
+    engine::Trace::Note(world(), "welcome gift claimed");
     if (auto* manager = AdManager::instance; manager && CallbacksController::instance)
         CallbacksController::instance->AddCoins(manager->WelcomeGiftReward, RewardDescType::WelcomeGift,
                                                 RewardType::WelcomeGift);

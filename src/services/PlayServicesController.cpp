@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/serialize.h"
+#include "engine/trace.h"
 #include "engine/world.h"
 #include "menu/PrefKeys.h"
 
@@ -94,9 +95,11 @@ void PlayServicesController::SignIn() {
 void PlayServicesController::SignInCallback(bool success) {
     if (success) {
         Log::Info(" Signed in!");
+        engine::Trace::Note(world(), "game services", "signed in");
         engine::Preferences::SetString(Keys::IsGoogleAuthenticate, Keys::True);
     } else {
         Log::Warning("----------- playservices sign-in failed");
+        engine::Trace::Note(world(), "game services", "sign-in failed");
     }
 }
 
@@ -131,12 +134,14 @@ void PlayServicesController::Check_UnlockAchievement(int LvlNo) {
     // Positions past the filled IDs have no achievement.
     if (index >= AchievementIds.size() || AchievementIds[index].empty()) return;
     if (!authenticated()) return;
+    engine::Trace::Note(world(), "achievement", AchievementIds[index]);
     client().ReportProgress(AchievementIds[index], 100,
                             [](bool ok) { Log::Info("Achievement unlocked {}", TrueFalse(ok)); });
 }
 
 void PlayServicesController::SubmitScoreToLB(int score) {
     if (!authenticated()) return;
+    engine::Trace::Note(world(), "score submitted", std::to_string(score));
     client().ReportScore(score, LeaderboardId, [](bool ok) { Log::Info("Score submitted to LB {}", TrueFalse(ok)); });
 }
 
