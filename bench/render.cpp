@@ -1,7 +1,14 @@
-// Frame time of a level-sized scene (about 50k triangles in view) at 1280x720
-// on whatever OpenGL the offscreen driver finds (llvmpipe on these machines).
+// Frame time of a level-sized scene (about 50k triangles in view) and of
+// Level1's driving view at 1280x720 on whatever OpenGL the offscreen driver
+// finds (llvmpipe on these machines).
 
 #include "engine/backend/FrameBenchmark.h"
+#include "engine/log.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "menu/GameScenes.h"
+#include "menu/MainMenu.h"
+#include "tramline/Autopilot.h"
 #include "engine/camera.h"
 #include "engine/light.h"
 #include "engine/meshbuilder.h"
@@ -181,6 +188,46 @@ void BM_FrameDistributionAt720p(benchmark::State& state) {
     std::fprintf(stderr, "%s\n", FormatFrameTimings(t).c_str());
 }
 BENCHMARK(BM_FrameDistributionAt720p)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The busiest level's driving view as the game draws it: Level1 with the
+// autopilot, measured from 12 s of game time on (the train under way, the
+// station ahead).
+void BM_LevelOneDrivingView(benchmark::State& state) {
+    BenchScene& s = TheScene();
+    if (!s.ok) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        return;
+    }
+    auto quiet = std::make_shared<CaptureLogSink>();
+    Log::AddSink(quiet);
+    Preferences::Install(PreferenceStore::OpenInMemory());
+    Halvorn::Track::MainMenu::ResetStatics();
+    Halvorn::Track::MainMenu::selectedLevel = 1;
+    World world;
+    world.random().InitState(1);
+    Halvorn::Track::SetUpScenes(world.scenes());
+    world.AddService<tramline::Autopilot>();
+    s.runner.Attach(world);  // before the level awakes, as the game does
+    if (!world.scenes().LoadSceneNow("Level1")) {
+        Log::RemoveSink(quiet);
+        state.SkipWithError("Level1 did not load");
+        return;
+    }
+    while (world.clock().time < 12.0) world.Frame(1.0f / 60.0f);
+    FrameTimings t;
+    for (auto _ : state) t = MeasureFrames(s.runner, world, 300);
+    state.counters["median_ms"] = t.medianMs;
+    state.counters["p95_ms"] = t.p95Ms;
+    state.counters["ours_ms"] = t.oursMedianMs;
+    state.counters["gl_calls_ms"] = t.submitMedianMs;
+    state.counters["glFinish_ms"] = t.finishMedianMs;
+    state.counters["triangles"] = static_cast<double>(t.triangles);
+    state.counters["draw_calls"] = t.drawCalls;
+    std::fprintf(stderr, "Level1: %s\n", FormatFrameTimings(t).c_str());
+    s.runner.Attach(*s.world);
+    Log::RemoveSink(quiet);
+}
+BENCHMARK(BM_LevelOneDrivingView)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

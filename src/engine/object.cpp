@@ -5,6 +5,9 @@
 #include "engine/world.h"
 
 #include <atomic>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 namespace engine {
 
@@ -20,6 +23,14 @@ const std::string& Component::name() const { return gameObject_->name; }
 const std::string& Component::tag() const { return gameObject_->tag; }
 bool Component::CompareTag(std::string_view t) const { return gameObject_->CompareTag(t); }
 World& Component::world() const { return gameObject_->world(); }
+
+std::uint32_t Component::NumberOfType(const std::type_info& type) {
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, std::uint32_t> numbers;
+    std::lock_guard lock(mutex);
+    auto [it, added] = numbers.try_emplace(std::type_index(type), static_cast<std::uint32_t>(numbers.size() + 1));
+    return it->second;
+}
 
 std::string Component::typeName() const {
     const ComponentTypeInfo* info = ComponentRegistry::Get().Find(typeid(*this));
@@ -56,16 +67,23 @@ const GameObject* GameObject::Parent() const {
     return p ? p->gameObject() : nullptr;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->Parent())
-        if (!g->activeSelf_) return false;
-    return !dormant_;
+bool GameObject::ChainActive() const {
+    const std::uint64_t version = world_->activationVersion();
+    if (chainActiveVersion_ != version) {
+        const GameObject* parent = Parent();
+        chainActive_ = activeSelf_ && (!parent || parent->ChainActive());
+        chainActiveVersion_ = version;
+    }
+    return chainActive_;
 }
+
+bool GameObject::activeInHierarchy() const { return ChainActive() && !dormant_; }
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     bool parentActive = !Parent() || Parent()->activeInHierarchy();
     activeSelf_ = value;
+    world_->OnActivationStateChanged();
     if (parentActive && !dormant_) world_->OnActivationChanged(*this, value);
 }
 

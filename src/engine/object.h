@@ -5,12 +5,14 @@
 
 #include "engine/math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -88,12 +90,50 @@ public:
 
     // The registered type name, or the C++ name for unregistered types.
     std::string typeName() const;
+    // A small number for the component's dynamic type, the same for every
+    // component of that type; handed out the first time the type is seen.
+    std::uint32_t typeNumber() const {
+        if (typeNumber_ == 0) typeNumber_ = NumberOfType(typeid(*this));
+        return typeNumber_;
+    }
 
 private:
     friend class GameObject;
     friend class World;
+    static std::uint32_t NumberOfType(const std::type_info& type);
     GameObject* gameObject_ = nullptr;
+    mutable std::uint32_t typeNumber_ = 0;
 };
+
+// The component as a T, or null: what dynamic_cast<T*> answers, looked up by
+// the component's type number. The first cast of each dynamic type asks
+// dynamic_cast and keeps the pointer adjustment, which is fixed per dynamic
+// type; every later cast is a table read instead of a walk through the type
+// hierarchy comparing type names.
+template <class T>
+T* ComponentCast(Component* c) {
+    using Plain = std::remove_const_t<T>;
+    if constexpr (std::is_base_of_v<Plain, Component>) {
+        return c;
+    } else {
+        constexpr std::ptrdiff_t kUnknown = PTRDIFF_MAX, kNone = PTRDIFF_MIN;
+        if (!c) return nullptr;
+        thread_local std::vector<std::ptrdiff_t> adjustments;
+        std::uint32_t n = c->typeNumber();
+        if (n >= adjustments.size()) adjustments.resize(n + 1, kUnknown);
+        std::ptrdiff_t& a = adjustments[n];
+        if (a == kUnknown) {
+            Plain* t = dynamic_cast<Plain*>(c);
+            a = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNone;
+            return t;
+        }
+        return a == kNone ? nullptr : reinterpret_cast<Plain*>(reinterpret_cast<char*>(c) + a);
+    }
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<const T>(const_cast<Component*>(c));
+}
 
 // A component with the engine's life cycle: Awake, OnEnable, Start, Update,
 // LateUpdate, FixedUpdate, OnDisable, OnDestroy, and the physics messages.
@@ -104,12 +144,18 @@ public:
     // Enabled and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
 
+    // The callbacks the frame loop calls every step or frame. A behaviour that
+    // does not override one is dropped from that callback's list the first
+    // time the empty default runs, so an override must not call Behaviour's
+    // own Update, LateUpdate or FixedUpdate.
+    enum Callback : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    virtual void Update() { lacks_ |= kUpdate; }
+    virtual void LateUpdate() { lacks_ |= kLateUpdate; }
+    virtual void FixedUpdate() { lacks_ |= kFixedUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider* /*other*/) {}
@@ -161,6 +207,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    std::uint8_t lacks_ = 0;     // Callback bits whose empty default ran
 };
 
 // A named object in the scene graph, carrying a Transform and components.
@@ -190,14 +237,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     template <class T>
@@ -240,6 +287,10 @@ private:
     // Depth first, this object first; the visitor returns false to stop.
     void VisitHierarchy(bool includeInactive, const std::function<bool(const GameObject&)>& visit) const;
 
+    // Every ancestor and this object active by themselves (dormancy aside),
+    // cached until the world's activation version moves on.
+    bool ChainActive() const;
+
     World* world_;
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
@@ -247,6 +298,8 @@ private:
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool dormant_ = false;  // built by a scene load that has not been activated yet
+    mutable bool chainActive_ = false;
+    mutable std::uint64_t chainActiveVersion_ = 0;  // the world's activation version it was computed at
 };
 
 template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }

@@ -11,7 +11,10 @@
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 namespace engine {
 
@@ -165,6 +168,25 @@ Vector3 AbsScale(const Transform& t) {
 
 float MaxOf(float a, float b) { return a > b ? a : b; }
 
+// A corner's coordinates as bits, with -0 read as 0 so that equal points
+// have one key.
+std::array<std::uint32_t, 3> CornerKey(const btVector3& p) {
+    std::array<std::uint32_t, 3> key{};
+    for (int i = 0; i < 3; ++i) {
+        float f = p[i] == 0.0f ? 0.0f : float(p[i]);
+        std::memcpy(&key[size_t(i)], &f, sizeof f);
+    }
+    return key;
+}
+
+struct CornerHash {
+    size_t operator()(const std::array<std::uint32_t, 3>& k) const {
+        std::uint64_t h = 1469598103934665603ull;
+        for (std::uint32_t x : k) h = (h ^ x) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+
 std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3& scale, bool hull,
                                                 std::unique_ptr<btStridingMeshInterface>& storage) {
     if (!mesh || mesh->triangles().size() < 3 || mesh->vertices().empty()) return std::make_unique<btEmptyShape>();
@@ -180,10 +202,19 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3&
     auto triangles = std::make_unique<btTriangleMesh>();
     const auto& t = mesh->triangles();
     const int n = static_cast<int>(v.size());
+    // Equal corners share one vertex, as btTriangleMesh's own welding would
+    // make them, but found through a hash instead of a scan of every vertex.
+    std::unordered_map<std::array<std::uint32_t, 3>, int, CornerHash> corners;
+    auto corner = [&](int index) {
+        btVector3 p = ToBt(v[size_t(index)] * scale);
+        auto [it, added] = corners.try_emplace(CornerKey(p), 0);
+        if (added) it->second = triangles->findOrAddVertex(p, false);
+        return it->second;
+    };
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
         if (t[i] < 0 || t[i + 1] < 0 || t[i + 2] < 0 || t[i] >= n || t[i + 1] >= n || t[i + 2] >= n) continue;
-        triangles->addTriangle(ToBt(v[size_t(t[i])] * scale), ToBt(v[size_t(t[i + 1])] * scale),
-                               ToBt(v[size_t(t[i + 2])] * scale), true);
+        int a = corner(t[i]), b = corner(t[i + 1]), c = corner(t[i + 2]);
+        triangles->addTriangleIndices(a, b, c);
     }
     if (triangles->getNumTriangles() == 0) return std::make_unique<btEmptyShape>();
     auto shape = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true);
@@ -200,8 +231,10 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, bool hull,
         half = glm::max(half, Vector3(1e-4f));
         auto shape = std::make_unique<btBoxShape>(ToBt(half));
         shape->setMargin(std::min(0.04f, std::min(half.x, std::min(half.y, half.z)) * 0.2f));
-        // Face contacts in a single step (clipping), so that a box lands flat on triangles.
-        shape->initializePolyhedralFeatures();
+        // Face contacts in a single step (clipping), so that a box lands flat
+        // on triangles. A trigger only needs to know that it overlaps, and
+        // clipping against every triangle under it each step is costly.
+        if (!c.isTrigger) shape->initializePolyhedralFeatures();
         return shape;
     }
     if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
@@ -378,6 +411,7 @@ void PhysicsWorld::Add(Rigidbody* rb) {
     rb->body_ = body.get();
     m.AddToWorld(*body);
     m.rigidBodies[rb] = std::move(body);
+    ++m.membersVersion;
     for (auto& [joint, state] : m.jointStates) state->dirty = true;
 }
 
@@ -397,18 +431,24 @@ void PhysicsWorld::Remove(Rigidbody* rb) {
         if (c) c->body_ = nullptr;
     m.RemoveFromWorld(*it->second);
     m.rigidBodies.erase(it);
+    ++m.membersVersion;
     m.rigidbodies.erase(std::remove(m.rigidbodies.begin(), m.rigidbodies.end(), rb), m.rigidbodies.end());
     rb->body_ = nullptr;
 }
 
 void PhysicsWorld::Add(Collider* c) {
     Impl& m = *impl_;
-    if (std::find(m.colliders.begin(), m.colliders.end(), c) == m.colliders.end()) m.colliders.push_back(c);
+    auto byId = [](const Collider* a, const Collider* b) { return a->instanceId() < b->instanceId(); };
+    auto at = std::lower_bound(m.colliders.begin(), m.colliders.end(), c, byId);
+    if (at != m.colliders.end() && *at == c) return;
+    m.colliders.insert(at, c);
+    ++m.membersVersion;
 }
 
 void PhysicsWorld::Remove(Collider* c) {
     Impl& m = *impl_;
     m.colliders.erase(std::remove(m.colliders.begin(), m.colliders.end(), c), m.colliders.end());
+    ++m.membersVersion;
     auto own = m.ownBodies.find(c);
     if (own != m.ownBodies.end()) {
         m.RemoveFromWorld(*own->second);
@@ -451,9 +491,9 @@ void PhysicsWorld::MarkJointDirty(Joint* j) {
 
 void PhysicsWorld::OnObjectDestroyed(World&, GameObject& object) {
     for (auto& c : object.components()) {
-        if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) Remove(rb);
-        if (auto* col = dynamic_cast<Collider*>(c.get())) Remove(col);
-        if (auto* j = dynamic_cast<Joint*>(c.get())) Remove(j);
+        if (auto* rb = ComponentCast<Rigidbody>(c.get())) Remove(rb);
+        if (auto* col = ComponentCast<Collider>(c.get())) Remove(col);
+        if (auto* j = ComponentCast<Joint>(c.get())) Remove(j);
     }
 }
 
@@ -476,20 +516,33 @@ void PhysicsWorld::Sync() {
 
 // Step 1 of a sync: which Bullet object each collider belongs to, and the
 // shapes rebuilt where a collider changed.
-void PhysicsWorld::RefreshTopology() {
+bool PhysicsWorld::RegroupColliders() {
     Impl& m = *impl_;
-    std::map<PhysicsBody*, std::vector<Collider*>> compounds;
-    std::vector<Collider*> ownColliders;
-    std::vector<Collider*> sorted = m.colliders;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Collider* a, const Collider* b) { return a->instanceId() < b->instanceId(); });
-    for (Collider* c : sorted) {
+    const World* world = World::Current();
+    bool same = world && m.groupedWorld == world && m.groupedMembers == m.membersVersion &&
+                m.groupedActivation == world->activationVersion() && m.groupedTriggers.size() == m.colliders.size();
+    for (size_t i = 0; same && i < m.colliders.size(); ++i) same = bool(m.groupedTriggers[i]) == m.colliders[i]->isTrigger;
+    if (same) return false;
+    for (auto& [rb, body] : m.rigidBodies) body->gathered.clear();
+    m.ownColliders.clear();
+    m.groupedTriggers.clear();
+    for (Collider* c : m.colliders) {
         Rigidbody* rb = AttachedBody(*c);
         if (!c->isTrigger && rb && rb->body_)
-            compounds[rb->body_].push_back(c);
+            rb->body_->gathered.push_back(c);
         else
-            ownColliders.push_back(c);
+            m.ownColliders.push_back(c);
+        m.groupedTriggers.push_back(c->isTrigger);
     }
+    m.groupedWorld = world;
+    m.groupedMembers = m.membersVersion;
+    m.groupedActivation = world ? world->activationVersion() : 0;
+    return true;
+}
+
+void PhysicsWorld::RefreshTopology() {
+    Impl& m = *impl_;
+    const bool regrouped = RegroupColliders();
 
     auto buildShapes = [&](PhysicsBody& b, const std::vector<Collider*>& list, bool hulls) {
         m.RemoveFromWorld(b);
@@ -534,7 +587,7 @@ void PhysicsWorld::RefreshTopology() {
 
     for (auto& [rb, body] : m.rigidBodies) {
         PhysicsBody& b = *body;
-        const std::vector<Collider*>& list = compounds[&b];
+        const std::vector<Collider*>& list = b.gathered;
         bool hulls = !rb->isKinematic;
         bool rebuild = b.forceRebuild || list != b.colliders || (hulls != b.builtHulls);
         for (size_t i = 0; !rebuild && i < list.size(); ++i) rebuild = list[i]->shapeKey() != b.keys[i];
@@ -543,7 +596,7 @@ void PhysicsWorld::RefreshTopology() {
             continue;
         }
         // Colliders on child objects may move relative to their body.
-        btTransform base;
+        btTransform base = btTransform::getIdentity();  // set before first use; the compiler cannot tell
         bool haveBase = false;
         for (size_t i = 0; i < list.size(); ++i) {
             if (list[i]->gameObject() == rb->gameObject()) continue;
@@ -557,10 +610,8 @@ void PhysicsWorld::RefreshTopology() {
         }
     }
 
-    std::set<Collider*> keep;
-    for (Collider* c : ownColliders) {
-        keep.insert(c);
-        auto kind = dynamic_cast<CharacterController*>(c) ? PhysicsBody::Kind::Character
+    for (Collider* c : m.ownColliders) {
+        auto kind = ComponentCast<CharacterController>(c) ? PhysicsBody::Kind::Character
                     : c->isTrigger                        ? PhysicsBody::Kind::Trigger
                                                           : PhysicsBody::Kind::Static;
         bool moving = kind == PhysicsBody::Kind::Trigger && AttachedBody(*c) != nullptr;
@@ -591,8 +642,12 @@ void PhysicsWorld::RefreshTopology() {
         buildShapes(*body, {c}, false);
         m.ownBodies[c] = std::move(body);
     }
+    // With the same grouping as last time, the own bodies are those of the
+    // own colliders already.
+    if (!regrouped) return;
     for (auto it = m.ownBodies.begin(); it != m.ownBodies.end();) {
-        if (keep.count(it->first)) {
+        if (std::binary_search(m.ownColliders.begin(), m.ownColliders.end(), it->first,
+                               [](const Collider* a, const Collider* b) { return a->instanceId() < b->instanceId(); })) {
             ++it;
             continue;
         }
@@ -793,7 +848,7 @@ void PhysicsWorld::DispatchEvents() {
         if (!receiver || !receiver->activeInHierarchy()) return;
         std::vector<Ref<Behaviour>> scripts;
         for (auto& c : receiver->components())
-            if (auto* s = dynamic_cast<Behaviour*>(c.get())) scripts.emplace_back(s);
+            if (auto* s = ComponentCast<Behaviour>(c.get())) scripts.emplace_back(s);
         for (auto& s : scripts)
             if (Behaviour* b = s.get()) call(*b);
     };

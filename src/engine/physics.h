@@ -338,8 +338,10 @@ public:
     void SetGravity(const Vector3& g);
     // Whether ray casts report trigger colliders.
     bool queriesHitTriggers = true;
-    // Solver iterations per step; locked joint axes sag less with more.
-    int solverIterations = 20;
+    // Solver iterations per step; locked joint axes sag less with more. The
+    // fewest that hold a six-cart train's couplings within 2 mm over two
+    // minutes of bench_solver's long line.
+    int solverIterations = 15;
 
     void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
     bool GetIgnoreCollision(const Collider* a, const Collider* b) const;
@@ -374,6 +376,9 @@ private:
     friend class Rigidbody;
     friend class CharacterController;
     void RefreshTopology();
+    // Sorts the colliders into the bodies they belong to; false when nothing
+    // that decides it changed since the last time.
+    bool RegroupColliders();
     void SyncBodies();
     void SyncJoints();
     void WriteBack(float dt);

@@ -33,6 +33,7 @@ struct PhysicsBody {
     bool moving = false;             // a trigger carried by a body
 
     std::vector<Collider*> colliders;  // the compound's children, in order; null once removed
+    std::vector<Collider*> gathered;   // the colliders that belong to it now (rigid bodies)
     std::vector<Collider::ShapeKey> keys;
     std::vector<btTransform> childPoses;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
@@ -91,8 +92,16 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
     std::vector<Rigidbody*> rigidbodies;
-    std::vector<Collider*> colliders;
+    std::vector<Collider*> colliders;  // by instance id
     std::vector<Joint*> joints;
+
+    // Which collider belongs to which body, kept until colliders, bodies or
+    // the activation state of the hierarchy change.
+    std::uint64_t membersVersion = 1;  // moves on as colliders and rigid bodies come and go
+    std::uint64_t groupedMembers = 0, groupedActivation = 0;
+    const World* groupedWorld = nullptr;
+    std::vector<char> groupedTriggers;  // isTrigger of each collider when grouped
+    std::vector<Collider*> ownColliders;
     std::map<Rigidbody*, std::unique_ptr<PhysicsBody>> rigidBodies;
     std::map<Collider*, std::unique_ptr<PhysicsBody>> ownBodies;
     std::map<Joint*, std::unique_ptr<JointState>> jointStates;

@@ -131,12 +131,8 @@ void Renderer::DrawScene(World& world, Camera& camera) {
     Matrix4 view = camera.worldToCameraMatrix();
     Matrix4 viewProjection = camera.projectionMatrix(aspect) * view;
 
-    if (camera.clearFlags == CameraClearFlags::SolidColor) {
-        device_->Clear(camera.backgroundColor);
-    } else {
-        device_->Clear(settings.skyHorizon);
-        device_->DrawSky(glm::inverse(viewProjection), settings.skyTop, settings.skyHorizon, settings.skyGround);
-    }
+    const bool sky = camera.clearFlags != CameraClearFlags::SolidColor;
+    device_->Clear(sky ? settings.skyHorizon : camera.backgroundColor);
 
     backend::SceneLighting lighting;
     lighting.viewProjection = viewProjection;
@@ -158,7 +154,15 @@ void Renderer::DrawScene(World& world, Camera& camera) {
     auto collectStart = std::chrono::steady_clock::now();
     std::vector<DrawItem> items = CollectDrawItems(world, view);
     stats_.collectMs = MillisecondsSince(collectStart);
+    // The sky goes between the opaque and the blended meshes: it only shades
+    // the pixels the opaque ones left, and blended ones mix with it.
+    auto drawSky = [&, drawn = false]() mutable {
+        if (!sky || drawn) return;
+        device_->DrawSky(glm::inverse(viewProjection), settings.skyTop, settings.skyHorizon, settings.skyGround);
+        drawn = true;
+    };
     for (const DrawItem& item : items) {
+        if (item.blended) drawSky();
         const backend::GpuMesh& gpu = device_->Prepare(item.mesh);
         if (!gpu.valid) continue;
         Vector3 center = MultiplyPoint(item.model, gpu.center);
@@ -168,6 +172,7 @@ void Renderer::DrawScene(World& world, Camera& camera) {
         }
         stats_.triangles += device_->DrawMesh(gpu, item.model, *item.material, item.blended);
     }
+    drawSky();
 }
 
 }  // namespace engine

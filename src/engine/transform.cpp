@@ -1,5 +1,7 @@
 #include "engine/transform.h"
 
+#include "engine/world.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -99,6 +101,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     }
     MarkDirty();
+    if (gameObject()) world().OnHierarchyChanged();
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -145,6 +148,7 @@ void Transform::SetSiblingIndex(int index) {
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
     index = std::clamp(index, 0, static_cast<int>(s.size()));
     s.insert(s.begin() + index, this);
+    if (gameObject()) world().OnHierarchyChanged();
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return MultiplyPoint(localToWorldMatrix(), p); }

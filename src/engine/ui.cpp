@@ -181,10 +181,13 @@ Vector2 Canvas::screenSize() const {
 float Canvas::scaleFactor() const {
     if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
-    Vector2 screen = screenSize();
-    float byWidth = std::log2(screen.x / referenceResolution.x);
-    float byHeight = std::log2(screen.y / referenceResolution.y);
-    return std::exp2(Scalar::Lerp(byWidth, byHeight, Scalar::Clamp01(matchWidthOrHeight)));
+    const ScaleInputs inputs{screenSize(), referenceResolution, scaleMode, matchWidthOrHeight};
+    if (inputs == scaleInputs_) return scale_;
+    float byWidth = std::log2(inputs.screen.x / referenceResolution.x);
+    float byHeight = std::log2(inputs.screen.y / referenceResolution.y);
+    scale_ = std::exp2(Scalar::Lerp(byWidth, byHeight, Scalar::Clamp01(matchWidthOrHeight)));
+    scaleInputs_ = inputs;
+    return scale_;
 }
 
 bool Canvas::isRootCanvas() const {

@@ -149,6 +149,18 @@ public:
     float scaleFactor() const;
     Vector2 screenSize() const;
     bool isRootCanvas() const;
+
+private:
+    // The last scale factor with what it was worked out from: layout asks for
+    // it for every rectangle, and it only changes with the screen or the fields.
+    struct ScaleInputs {
+        Vector2 screen{-1, -1}, referenceResolution{0, 0};
+        ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
+        float matchWidthOrHeight = 0;
+        bool operator==(const ScaleInputs&) const = default;
+    };
+    mutable ScaleInputs scaleInputs_;
+    mutable float scale_ = 1;
 };
 
 // The object has a canvas on itself or an ancestor, and every such canvas is enabled.

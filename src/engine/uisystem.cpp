@@ -10,7 +10,7 @@ namespace engine::ui {
 namespace {
 
 bool Takes(const Component* c) {
-    auto* b = dynamic_cast<const Behaviour*>(c);
+    auto* b = ComponentCast<Behaviour>(c);
     return !b || b->isActiveAndEnabled();
 }
 
@@ -19,19 +19,19 @@ template <class H>
 Component* FindHandler(GameObject* g) {
     for (Transform* t = g ? g->transform() : nullptr; t; t = t->parent())
         for (auto& c : t->gameObject()->components())
-            if (dynamic_cast<H*>(c.get()) && Takes(c.get())) return c.get();
+            if (ComponentCast<H>(c.get()) && Takes(c.get())) return c.get();
     return nullptr;
 }
 
 template <class H, class F>
 void Deliver(const Ref<Component>& target, F&& call) {
     Component* c = target.get();
-    if (c && Takes(c)) call(*dynamic_cast<H*>(c));
+    if (c && Takes(c)) call(*ComponentCast<H>(c));
 }
 
 bool IsPointerHandler(const Component* c) {
-    return dynamic_cast<const PointerDownHandler*>(c) || dynamic_cast<const PointerUpHandler*>(c) ||
-           dynamic_cast<const PointerClickHandler*>(c) || dynamic_cast<const DragHandler*>(c);
+    return ComponentCast<PointerDownHandler>(c) || ComponentCast<PointerUpHandler>(c) ||
+           ComponentCast<PointerClickHandler>(c) || ComponentCast<DragHandler>(c);
 }
 
 // Hit testing: an enabled graphic with raycastTarget or, on an object without
@@ -76,13 +76,28 @@ void UISystem::AfterLateUpdate(World& world) {
     AdvanceToasts();
 }
 
+const std::vector<UISystem::Element>& UISystem::Elements() const {
+    if (elementsWorld_ != world_ || elementsVersion_ != world_->hierarchyVersion()) {
+        elements_.clear();
+        for (GameObject* g : world_->OrderedView()) {
+            auto* rect = g->GetComponent<UIRect>();
+            auto* slider = g->GetComponent<Slider>();
+            if (rect || slider) elements_.push_back({g, rect, slider});
+        }
+        elementsWorld_ = world_;
+        elementsVersion_ = world_->hierarchyVersion();
+    }
+    return elements_;
+}
+
 void UISystem::Layout() {
     // Parents come before their children, so every rectangle sees its parent's
     // final position; a slider places its handle before the handle is laid out.
-    for (GameObject* g : world_->Ordered()) {
-        if (g->isDestroyed()) continue;
-        if (auto* slider = g->GetComponent<Slider>()) slider->UpdateVisuals();
-        if (auto* rt = g->GetComponent<UIRect>()) rt->Apply();
+    std::vector<Element> elements = Elements();
+    for (const Element& e : elements) {
+        if (e.object->isDestroyed()) continue;
+        if (e.slider) e.slider->UpdateVisuals();
+        if (e.rect) e.rect->Apply();
     }
 }
 
@@ -93,12 +108,12 @@ std::vector<GameObject*> UISystem::RaycastAll(Vector2 screenPoint) const {
         size_t index;
     };
     std::vector<Hit> hits;
-    std::vector<GameObject*> ordered = world_->Ordered();
-    for (size_t i = 0; i < ordered.size(); ++i) {
-        GameObject* g = ordered[i];
-        if (g->isDestroyed() || !g->activeInHierarchy()) continue;
-        auto* rt = g->GetComponent<UIRect>();
-        if (!rt || !IsUnderEnabledCanvas(*g) || !TakesPointers(*g)) continue;
+    const std::vector<Element>& elements = Elements();
+    for (size_t i = 0; i < elements.size(); ++i) {
+        GameObject* g = elements[i].object;
+        UIRect* rt = elements[i].rect;
+        if (!rt || g->isDestroyed() || !g->activeInHierarchy()) continue;
+        if (!IsUnderEnabledCanvas(*g) || !TakesPointers(*g)) continue;
         if (rt->ContainsScreenPoint(screenPoint)) hits.push_back({g, SortingOrderOf(*rt), i});
     }
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
@@ -111,10 +126,10 @@ std::vector<GameObject*> UISystem::RaycastAll(Vector2 screenPoint) const {
 
 std::vector<UISystem::DrawItem> UISystem::CollectDrawList() const {
     std::vector<DrawItem> items;
-    for (GameObject* g : world_->Ordered()) {
-        if (g->isDestroyed() || !g->activeInHierarchy()) continue;
-        auto* rt = g->GetComponent<UIRect>();
-        if (!rt) continue;
+    for (const Element& e : Elements()) {
+        GameObject* g = e.object;
+        UIRect* rt = e.rect;
+        if (!rt || g->isDestroyed() || !g->activeInHierarchy()) continue;
         for (Graphic* graphic : g->GetComponents<Graphic>())
             if (graphic->IsDrawn()) items.push_back({graphic, rt->WorldCorners(), SortingOrderOf(*rt)});
     }
@@ -221,9 +236,9 @@ void UISystem::RunSliderDrag(const Command& c) {
 }
 
 GameObject* UISystem::FindElement(std::string_view name) const {
-    for (GameObject* g : world_->Ordered())
-        if (g->name == name && !g->isDestroyed() && g->activeInHierarchy() && g->GetComponent<UIRect>())
-            return g;
+    for (const Element& e : Elements())
+        if (e.rect && e.object->name == name && !e.object->isDestroyed() && e.object->activeInHierarchy())
+            return e.object;
     return nullptr;
 }
 

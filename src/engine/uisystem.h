@@ -100,6 +100,15 @@ private:
         Vector2 point;
     };
 
+    // An object with a UIRect or a Slider, in hierarchy order.
+    struct Element {
+        GameObject* object;
+        UIRect* rect;
+        Slider* slider;
+    };
+    // The UI objects of the world, gathered again only when its hierarchy changed.
+    const std::vector<Element>& Elements() const;
+
     void RoutePress(int pointerId, Vector2 point);
     void RouteMove(int pointerId, Vector2 point);
     void RouteRelease(int pointerId, Vector2 point, bool canceled);
@@ -112,6 +121,9 @@ private:
     PointerEventData EventFor(int pointerId, const PointerState& s, Vector2 delta) const;
 
     World* world_;
+    mutable std::vector<Element> elements_;
+    mutable const World* elementsWorld_ = nullptr;
+    mutable std::uint64_t elementsVersion_ = 0;
     std::map<int, PointerState> pointers_;
     std::vector<Command> commands_;
     std::map<std::string, Held, std::less<>> held_;

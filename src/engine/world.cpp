@@ -6,6 +6,7 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
@@ -54,6 +55,11 @@ World::~World() {
     if (current == this) current = previousCurrent_;
 }
 
+std::size_t World::NextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
 World* World::Current() { return current; }
 void World::MakeCurrent() { current = this; }
 
@@ -63,6 +69,7 @@ GameObject* World::CreateDormant(std::string name, Transform* parent) {
     raw->dormant_ = true;
     raw->scene_ = parent ? parent->gameObject()->scene() : scenes_->buildTarget();
     objects_.push_back(std::move(g));
+    OnHierarchyChanged();
     if (parent) raw->transform()->SetParent(parent, false);
     return raw;
 }
@@ -72,14 +79,19 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     GameObject* raw = g.get();
     raw->scene_ = parent ? parent->gameObject()->scene() : scenes_->GetActiveScene();
     objects_.push_back(std::move(g));
+    OnHierarchyChanged();
     if (parent) raw->transform()->SetParent(parent, false);
     return raw;
 }
 
 void World::RegisterComponent(Component* c) {
-    auto* b = dynamic_cast<Behaviour*>(c);
+    OnHierarchyChanged();
+    auto* b = ComponentCast<Behaviour>(c);
     if (!b) return;
     behaviours_.push_back(b);
+    fixedUpdaters_.push_back(b);
+    updaters_.push_back(b);
+    lateUpdaters_.push_back(b);
     GameObject* g = b->gameObject();
     if (g->dormant_ || !g->activeInHierarchy()) return;
     b->awoken_ = true;
@@ -97,7 +109,7 @@ void World::AwakeAndEnable(GameObject& root) {
     for (GameObject* g : order) {
         if (!g->activeInHierarchy()) continue;
         for (size_t i = 0; i < g->components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+            auto* b = ComponentCast<Behaviour>(g->components_[i].get());
             if (!b || !g->activeInHierarchy()) continue;
             if (!b->awoken_) {
                 b->awoken_ = true;
@@ -116,7 +128,7 @@ void World::DisableHierarchy(GameObject& root) {
     CollectDescendants(&root, order);
     for (GameObject* g : order) {
         for (size_t i = 0; i < g->components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+            auto* b = ComponentCast<Behaviour>(g->components_[i].get());
             if (!b) continue;
             StopSequences(b);
             if (b->enableCalled_) {
@@ -163,6 +175,7 @@ void World::ActivateDormant(const std::vector<GameObject*>& roots) {
         CollectDescendants(r, all);
         for (GameObject* g : all) g->dormant_ = false;
     }
+    OnHierarchyChanged();
     for (GameObject* r : roots)
         if (r->activeInHierarchy()) AwakeAndEnable(*r);
 }
@@ -185,7 +198,7 @@ void World::Destroy(Object* object, float delay) {
 
 void World::DestroyComponentNow(Component* c) {
     GameObject* g = c->gameObject();
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = ComponentCast<Behaviour>(c)) {
         StopSequences(b);
         CancelInvoke(b, {});
         if (b->enableCalled_) {
@@ -193,12 +206,29 @@ void World::DestroyComponentNow(Component* c) {
             b->OnDisable();
         }
         if (b->awoken_) b->OnDestroy();
-        std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
-        compactBehaviours_ = true;
+        ForgetBehaviour(b);
     }
     auto& v = g->components_;
     auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; });
     if (it != v.end()) v.erase(it);
+    OnHierarchyChanged();
+}
+
+void World::ForgetBehaviour(Behaviour* b) {
+    for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+        std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
+    compactBehaviours_ = true;
+}
+
+void World::CompactBehaviourLists() {
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    auto compact = [](std::vector<Behaviour*>& list, Behaviour::Callback callback) {
+        std::erase_if(list, [callback](const Behaviour* b) { return !b || (b->lacks_ & callback); });
+    };
+    compact(fixedUpdaters_, Behaviour::kFixedUpdate);
+    compact(updaters_, Behaviour::kUpdate);
+    compact(lateUpdaters_, Behaviour::kLateUpdate);
+    compactBehaviours_ = false;
 }
 
 void World::FreeObject(GameObject* root) {
@@ -209,11 +239,11 @@ void World::FreeObject(GameObject* root) {
     for (GameObject* g : all) {
         g->destroyed_ = true;
         for (auto& c : g->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            if (auto* b = ComponentCast<Behaviour>(c.get())) {
                 StopSequences(b);
                 CancelInvoke(b, {});
                 if (b->awoken_) b->OnDestroy();
-                std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+                ForgetBehaviour(b);
             }
         }
     }
@@ -230,6 +260,7 @@ void World::FreeObject(GameObject* root) {
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [&](const std::unique_ptr<GameObject>& g) { return doomed.count(g.get()) > 0; }),
                    objects_.end());
+    OnHierarchyChanged();
 }
 
 void World::DestroyImmediate(Object* object) {
@@ -237,7 +268,7 @@ void World::DestroyImmediate(Object* object) {
     if (auto* g = dynamic_cast<GameObject*>(object)) {
         FreeObject(g);
     } else if (auto* c = dynamic_cast<Component*>(object)) {
-        if (dynamic_cast<Transform*>(c)) {
+        if (ComponentCast<Transform>(c)) {
             Log::Error("a Transform cannot be destroyed; destroy its GameObject instead");
             return;
         }
@@ -284,6 +315,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
         g->tag = src.tag;
         g->layer = src.layer;
         g->activeSelf_ = src.activeSelf_;
+        OnActivationStateChanged();
         const Transform* st = src.transform();
         g->transform()->localPosition_ = st->localPosition_;
         g->transform()->localRotation_ = st->localRotation_;
@@ -300,7 +332,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
                 continue;
             }
             Component* copy = g->AddComponent(info->create());
-            if (auto* b = dynamic_cast<const Behaviour*>(c)) static_cast<Behaviour*>(copy)->enabled_ = b->enabled_;
+            if (auto* b = ComponentCast<Behaviour>(c)) static_cast<Behaviour*>(copy)->enabled_ = b->enabled_;
             map.map[c] = copy;
             pairs.emplace_back(c, copy);
         }
@@ -351,12 +383,16 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) con
     return out;
 }
 
-std::vector<GameObject*> World::Ordered() const {
-    std::vector<GameObject*> out;
-    out.reserve(objects_.size());
-    for (auto& g : objects_)
-        if (!g->transform()->parent() && !g->dormant_) CollectDescendants(g.get(), out);
-    return out;
+std::vector<GameObject*> World::Ordered() const { return OrderedView(); }
+
+const std::vector<GameObject*>& World::OrderedView() const {
+    if (orderedVersion_ != hierarchyVersion_) {
+        ordered_.clear();
+        for (auto& g : objects_)
+            if (!g->transform()->parent() && !g->dormant_) CollectDescendants(g.get(), ordered_);
+        orderedVersion_ = hierarchyVersion_;
+    }
+    return ordered_;
 }
 
 void World::ScheduleInvoke(Behaviour* owner, std::string key, std::function<void()> fn, float delay, float repeat) {
@@ -469,6 +505,22 @@ void World::RunStarts() {
     }
 }
 
+template <auto Call>
+void World::RunCallback(std::vector<Behaviour*>& list, Behaviour::Callback callback) {
+    // Behaviours added during the pass wait for the next one.
+    size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = list[i];
+        if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
+        (b->*Call)();
+        // Freed during the call (DestroyImmediate), its slot reads null.
+        if (list[i] == b && (b->lacks_ & callback)) {
+            list[i] = nullptr;
+            compactBehaviours_ = true;
+        }
+    }
+}
+
 void World::RunFixedSteps() {
     clock_.fixedAccumulator += clock_.deltaTime;
     const double step = clock_.fixedDeltaTime;
@@ -476,11 +528,7 @@ void World::RunFixedSteps() {
         clock_.fixedAccumulator -= step;
         clock_.fixedTime += step;
         clock_.inFixedStep = true;
-        size_t count = behaviours_.size();
-        for (size_t i = 0; i < count; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
-        }
+        RunCallback<&Behaviour::FixedUpdate>(fixedUpdaters_, Behaviour::kFixedUpdate);
         for (auto* s : servicesSorted_) s->PhysicsStep(*this);
         ++physicsSteps_;
         RunSequences(true);
@@ -494,27 +542,16 @@ void World::Frame(float unscaledDt) {
     for (auto* s : servicesSorted_) s->BeginFrame(*this);
     RunStarts();
     RunFixedSteps();
-    size_t count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->isActiveAndEnabled()) b->Update();
-    }
+    RunCallback<&Behaviour::Update>(updaters_, Behaviour::kUpdate);
     RunInvocations();
     RunSequences(false);
     for (auto* s : servicesSorted_) s->AfterUpdate(*this);
-    count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
-    }
+    RunCallback<&Behaviour::LateUpdate>(lateUpdaters_, Behaviour::kLateUpdate);
     for (auto* s : servicesSorted_) s->AfterLateUpdate(*this);
     for (auto* s : servicesSorted_) s->Render(*this);
     ProcessDestroyQueue();
     scenes_->ProcessPending();
-    if (compactBehaviours_) {
-        behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-        compactBehaviours_ = false;
-    }
+    if (compactBehaviours_) CompactBehaviourLists();
     for (auto* s : servicesSorted_) s->EndFrame(*this);
 }
 

@@ -65,7 +65,7 @@ public:
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (GameObject* g : Ordered())
+        for (GameObject* g : OrderedView())
             if (includeInactive || g->activeInHierarchy())
                 if (T* t = g->GetComponent<T>()) return t;
         return nullptr;
@@ -73,7 +73,7 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (GameObject* g : Ordered())
+        for (GameObject* g : OrderedView())
             if (includeInactive || g->activeInHierarchy())
                 for (T* t : g->GetComponents<T>()) out.push_back(t);
         return out;
@@ -81,6 +81,22 @@ public:
     // Every live object, roots first in creation order, each followed by its
     // descendants depth first.
     std::vector<GameObject*> Ordered() const;
+    // The same list, kept between changes of the hierarchy; valid until the
+    // next object is created, freed, reparented or gets a component.
+    const std::vector<GameObject*>& OrderedView() const;
+
+    // Moves on whenever objects are created or freed, reparented, reordered
+    // among their siblings, activated after a load, or gain or lose a
+    // component: caches of the hierarchy compare it.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    // Moves on with the hierarchy and whenever an object is switched on or
+    // off: GameObject caches its active-in-hierarchy state against it.
+    std::uint64_t activationVersion() const { return activationVersion_; }
+    void OnHierarchyChanged() {
+        ++hierarchyVersion_;
+        ++activationVersion_;
+    }
+    void OnActivationStateChanged() { ++activationVersion_; }
 
     // One frame of the loop; `unscaledDt` is the real (or fixed headless) frame time.
     void Frame(float unscaledDt);
@@ -91,17 +107,19 @@ public:
     SceneManager& scenes() { return *scenes_; }
     long physicsStepCount() const { return physicsSteps_; }
 
-    // Services, one per type.
+    // Services, one per type, found by the type's slot number.
     template <class S>
     S* FindService() const {
-        auto it = servicesByType_.find(std::type_index(typeid(S)));
-        return it == servicesByType_.end() ? nullptr : static_cast<S*>(it->second);
+        const std::size_t slot = ServiceSlot<S>();
+        return slot < servicesBySlot_.size() ? static_cast<S*>(servicesBySlot_[slot]) : nullptr;
     }
     template <class S, class... Args>
     S& AddService(Args&&... args) {
         auto s = std::make_unique<S>(std::forward<Args>(args)...);
         S& ref = *s;
-        servicesByType_[std::type_index(typeid(S))] = s.get();
+        const std::size_t slot = ServiceSlot<S>();
+        if (slot >= servicesBySlot_.size()) servicesBySlot_.resize(slot + 1, nullptr);
+        servicesBySlot_[slot] = s.get();
         services_.push_back(std::move(s));
         SortServices();
         return ref;
@@ -129,6 +147,14 @@ public:
     void Resume(std::coroutine_handle<Sequence::promise_type> h);
 
 private:
+    // A small number per service type, handed out on first use.
+    static std::size_t NextServiceSlot();
+    template <class S>
+    static std::size_t ServiceSlot() {
+        static const std::size_t slot = NextServiceSlot();
+        return slot;
+    }
+
     struct Invocation;
     struct RunningSequence;
     friend class SceneManager;
@@ -144,15 +170,25 @@ private:
     void DestroyComponentNow(Component* c);
     void SortServices();
     void CollectDescendants(GameObject* g, std::vector<GameObject*>& out) const;
+    void ForgetBehaviour(Behaviour* b);
+    void CompactBehaviourLists();
+    template <auto Call>
+    void RunCallback(std::vector<Behaviour*>& list, Behaviour::Callback callback);
 
     Clock clock_;
     Random random_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;  // update order; null where removed
+    // Per callback, the behaviours that may override it, in update order.
+    std::vector<Behaviour*> fixedUpdaters_, updaters_, lateUpdaters_;
+    mutable std::vector<GameObject*> ordered_;
+    mutable std::uint64_t orderedVersion_ = 0;
+    std::uint64_t hierarchyVersion_ = 1;
+    std::uint64_t activationVersion_ = 1;
     std::vector<std::unique_ptr<Service>> services_;
     std::vector<Service*> servicesSorted_;
-    std::unordered_map<std::type_index, Service*> servicesByType_;
+    std::vector<Service*> servicesBySlot_;  // by ServiceSlot<S>()
     std::vector<std::unique_ptr<Invocation>> invocations_;
     std::vector<std::unique_ptr<RunningSequence>> sequences_;
     std::vector<std::pair<double, Ref<Object>>> delayedDestroys_;

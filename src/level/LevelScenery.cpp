@@ -1,7 +1,9 @@
 #include "level/LevelScenery.h"
 
 #include "engine/proceduralart.h"
+#include "engine/render.h"
 #include "engine/serialize.h"
+#include "engine/staticbatch.h"
 #include "engine/transform.h"
 
 namespace Halvorn::Track {
@@ -21,6 +23,11 @@ void LevelScenery::Awake() {
     }
     if (path.size() >= 2)
         engine::CreateScenery(w, path, static_cast<std::uint64_t>(seed))->transform()->SetParent(transform());
+    // Buildings, trees and platforms never move: where they are drawn, they
+    // are drawn as a few merged meshes. A run without a renderer skips that.
+    if (w.FindService<engine::Renderer>())
+        if (engine::GameObject* batches = engine::BatchStaticMeshes(w, *gameObject()))
+            batches->transform()->SetParent(transform());
 }
 
 namespace {

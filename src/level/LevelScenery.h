@@ -1,6 +1,7 @@
 #pragma once
 // Builds a level's generated scenery when the scene opens: the ground, the
-// station platform, and buildings and trees along the line.
+// station platform, and buildings and trees along the line, merged into a few
+// static batches when the world has a renderer.
 
 #include "engine/object.h"
 

@@ -136,16 +136,17 @@ protected:
         EXPECT_TRUE(world.scenes().LoadSceneNow("Scenario"));
         const float dt = 1.0f / float(s.fps);
         auto frames = [&](double seconds) { return long(std::lround(seconds / dt)); };
-        std::vector<TrackCart*> carts;
+        // Refs: a completed level loads the menu, and its carts are freed.
+        std::vector<engine::Ref<TrackCart>> carts;
         for (int i = 1; world.Find(("Cart" + std::to_string(i)).c_str()); ++i)
-            carts.push_back(world.Find(("Cart" + std::to_string(i)).c_str())->GetComponent<TrackCart>());
+            carts.emplace_back(world.Find(("Cart" + std::to_string(i)).c_str())->GetComponent<TrackCart>());
         auto* control = world.Find("Control")->GetComponent<SpeedControl>();
         float skew = 0;
         for (long f = 0, throttleAt = frames(2); f < frames(s.seconds); ++f) {
             if (f == throttleAt && s.slider > 0) control->courses[0].speedSlider->SetValue(s.slider);
             world.Frame(dt);
-            for (TrackCart* c : carts)
-                if (c && c->LastTangent() && c->CurrentTrack())
+            for (const engine::Ref<TrackCart>& ref : carts)
+                if (TrackCart* c = ref.get(); c && c->LastTangent() && c->CurrentTrack())
                     skew = std::max(skew, engine::Vec3::Angle(c->transform()->forward(), c->LastTangent()->forward()));
         }
         world.Get<engine::Trace>().Close();

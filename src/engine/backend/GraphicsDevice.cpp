@@ -71,7 +71,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: behind every mesh
 }
 )";
 
@@ -284,7 +284,10 @@ void GraphicsDevice::Clear(const Color& c) {
 
 void GraphicsDevice::DrawSky(const Matrix4& inverseViewProjection, const Color& top, const Color& horizon,
                              const Color& ground) {
-    glDisable(GL_DEPTH_TEST);
+    // Passes only where the depth is still the cleared far value.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glUseProgram(skyProgram_);
@@ -296,6 +299,10 @@ void GraphicsDevice::DrawSky(const Matrix4& inverseViewProjection, const Color& 
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glUseProgram(meshProgram_);
 }
 
 void GraphicsDevice::BeginScene(const SceneLighting& l) {

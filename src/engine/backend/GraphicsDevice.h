@@ -70,7 +70,10 @@ public:
     int frameWidth() const { return frameWidth_; }
     int frameHeight() const { return frameHeight_; }
     void Clear(const Color& color);
-    // A gradient behind everything, by the height of the view direction.
+    // A gradient by the height of the view direction, on the pixels that no
+    // geometry has covered yet: drawn after the opaque meshes at the far plane
+    // with the depth test, so a covered pixel costs no sky shading. Leaves the
+    // scene state (BeginScene) in place for the blended meshes that follow.
     void DrawSky(const Matrix4& inverseViewProjection, const Color& top, const Color& horizon, const Color& ground);
 
     void BeginScene(const SceneLighting& lighting);

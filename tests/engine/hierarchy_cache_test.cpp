@@ -1,0 +1,208 @@
+// The engine keeps answers between changes of the hierarchy: component casts
+// per dynamic type, the active-in-hierarchy state, the creation-order list,
+// the per-callback behaviour lists, the UI element list and the physics
+// grouping of colliders. Each test changes what a cache depends on and checks
+// that the next answer follows the change.
+
+#include "engine/physics.h"
+#include "engine/transform.h"
+#include "engine/ui.h"
+#include "engine/uisystem.h"
+#include "engine/world.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+class Speaker {
+public:
+    virtual ~Speaker() = default;
+    virtual std::string Say() const = 0;
+};
+
+class Plain : public Behaviour {};
+
+class Loud : public Behaviour, public Speaker {
+public:
+    std::string word = "loud";
+    std::string Say() const override { return word; }
+};
+
+class Louder final : public Loud {};
+
+// Notes every Update; its subclass below adds nothing of its own.
+class Ticker : public Behaviour {
+public:
+    std::string label;
+    std::function<void()> onUpdate;
+    void Update() override {
+        if (journal) journal->push_back(label);
+        if (onUpdate) onUpdate();
+    }
+};
+class QuietTicker final : public Ticker {};
+
+class HierarchyCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override { journal = &log; }
+    void TearDown() override { journal = nullptr; }
+    Ticker* MakeTicker(const std::string& label, Transform* parent = nullptr) {
+        auto* t = world.CreateGameObject(label, parent)->AddComponent<Ticker>();
+        t->label = label;
+        return t;
+    }
+    World world;
+    std::vector<std::string> log;
+};
+
+}  // namespace
+
+TEST_F(HierarchyCacheTest, CastsAnswerAsDynamicCastDoesOnEveryCall) {
+    GameObject* g = world.CreateGameObject("g");
+    Component* plain = g->AddComponent<Plain>();
+    Component* loud = g->AddComponent<Loud>();
+    Component* louder = g->AddComponent<Louder>();
+    // The second round reads the cached adjustments; both must agree with
+    // dynamic_cast, the interface one included (it sits at an offset).
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (Component* c : {static_cast<Component*>(g->transform()), plain, loud, louder}) {
+            EXPECT_EQ(ComponentCast<Speaker>(c), dynamic_cast<Speaker*>(c));
+            EXPECT_EQ(ComponentCast<Loud>(c), dynamic_cast<Loud*>(c));
+            EXPECT_EQ(ComponentCast<Louder>(c), dynamic_cast<Louder*>(c));
+            EXPECT_EQ(ComponentCast<Behaviour>(c), dynamic_cast<Behaviour*>(c));
+            EXPECT_EQ(ComponentCast<Transform>(c), dynamic_cast<Transform*>(c));
+            EXPECT_EQ(ComponentCast<Component>(c), c);
+        }
+    }
+    EXPECT_EQ(ComponentCast<Speaker>(static_cast<Component*>(nullptr)), nullptr);
+    static_cast<Loud*>(louder)->word = "louder";
+    EXPECT_EQ(g->GetComponent<Speaker>()->Say(), "loud");
+    ASSERT_EQ(g->GetComponents<Speaker>().size(), 2u);
+    EXPECT_EQ(g->GetComponents<Speaker>()[1]->Say(), "louder");
+    EXPECT_EQ(g->GetComponent<Louder>(), louder);
+}
+
+TEST_F(HierarchyCacheTest, ActiveStateFollowsSwitchesAndReparenting) {
+    GameObject* root = world.CreateGameObject("root");
+    GameObject* other = world.CreateGameObject("other");
+    GameObject* child = world.CreateGameObject("child", root->transform());
+    Ticker* ticker = child->AddComponent<Ticker>();
+
+    struct Step {
+        std::function<void()> change;
+        bool childActive;
+    };
+    const std::vector<Step> steps = {
+        {[] {}, true},
+        {[&] { root->SetActive(false); }, false},
+        {[&] { child->transform()->SetParent(other->transform()); }, true},
+        {[&] { other->SetActive(false); }, false},
+        {[&] { child->transform()->SetParent(nullptr); }, true},
+        {[&] { child->transform()->SetParent(root->transform()); }, false},
+        {[&] { root->SetActive(true); }, true},
+        {[&] { child->SetActive(false); }, false},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        steps[i].change();
+        EXPECT_EQ(child->activeInHierarchy(), steps[i].childActive);
+        EXPECT_EQ(ticker->isActiveAndEnabled(), steps[i].childActive);
+    }
+}
+
+TEST_F(HierarchyCacheTest, OrderedListFollowsCreationReparentingSiblingOrderAndDestruction) {
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (GameObject* g : world.Ordered()) out.push_back(g->name);
+        return out;
+    };
+    GameObject* a = world.CreateGameObject("a");
+    GameObject* b = world.CreateGameObject("b");
+    GameObject* a1 = world.CreateGameObject("a1", a->transform());
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "a1", "b"}));
+    GameObject* a2 = world.CreateGameObject("a2", a->transform());
+    a2->transform()->SetSiblingIndex(0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "a2", "a1", "b"}));
+    a1->transform()->SetParent(b->transform());
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "a2", "b", "a1"}));
+    world.DestroyImmediate(a);
+    EXPECT_EQ(names(), (std::vector<std::string>{"b", "a1"}));
+    // A component added after a lookup is found by the next one.
+    EXPECT_EQ(world.FindObjectOfType<Loud>(), nullptr);
+    Loud* loud = a1->AddComponent<Loud>();
+    EXPECT_EQ(world.FindObjectOfType<Loud>(), loud);
+    EXPECT_EQ(world.FindObjectOfType<Speaker>(), loud);
+}
+
+TEST_F(HierarchyCacheTest, CallbacksKeepTheirOrderWhenBehavioursWithoutThemAreDropped) {
+    world.CreateGameObject("plain")->AddComponent<Plain>();
+    MakeTicker("first");
+    auto* inherited = world.CreateGameObject("inherited")->AddComponent<QuietTicker>();
+    inherited->label = "inherited";
+    Ticker* last = MakeTicker("last");
+    Ticker* doomed = MakeTicker("doomed");
+    // An Update that frees another behaviour at once, and one that adds a new one.
+    last->onUpdate = [&] {
+        if (doomed) world.DestroyImmediate(doomed->gameObject());
+        doomed = nullptr;
+    };
+    Ticker* added = nullptr;
+    inherited->onUpdate = [&] {
+        if (!added) added = MakeTicker("added");
+    };
+    for (int i = 0; i < 3; ++i) world.Frame(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "inherited", "last",  // doomed freed, added waits
+                                             "first", "inherited", "last", "added",
+                                             "first", "inherited", "last", "added"}));
+}
+
+TEST_F(HierarchyCacheTest, UiLayoutReachesAnElementThatGainsItsRectLater) {
+    auto& ui = ui::UISystem::Of(world);
+    auto* canvas = world.CreateGameObject("Canvas")->AddComponent<ui::Canvas>();
+    GameObject* panel = world.CreateGameObject("Panel", canvas->transform());
+    world.Frame(0.02f);
+    EXPECT_EQ(ui.FindElement("Panel"), nullptr);
+
+    auto* rect = panel->AddComponent<ui::UIRect>();
+    rect->anchorOffset = {30, 40};
+    world.Frame(0.02f);
+    EXPECT_EQ(ui.FindElement("Panel"), panel);
+    EXPECT_FLOAT_EQ(panel->transform()->localPosition().x, 30);
+    EXPECT_FLOAT_EQ(panel->transform()->localPosition().y, 40);
+
+    panel->SetActive(false);
+    EXPECT_EQ(ui.FindElement("Panel"), nullptr);
+}
+
+TEST_F(HierarchyCacheTest, ColliderJoinsABodyWhenMovedUnderItAndLeavesAsATrigger) {
+    GameObject* floor = world.CreateGameObject("Floor");
+    floor->transform()->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    GameObject* body = world.CreateGameObject("Body");
+    body->transform()->SetPosition({0, 2, 0});
+    body->AddComponent<Rigidbody>();
+    GameObject* part = world.CreateGameObject("Part");
+    part->transform()->SetPosition({0, 2, 0});
+    auto* box = part->AddComponent<BoxCollider>();
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) world.Frame(0.02f);
+    };
+    frames(1);  // the body has no shape of its own yet; the part stands still
+
+    // Carried by the body, the box lands on the floor.
+    part->transform()->SetParent(body->transform());
+    frames(100);
+    EXPECT_NEAR(body->transform()->position().y, 0.5f, 0.05f);
+
+    // A trigger is no part of the body's shape: nothing holds the body up.
+    box->isTrigger = true;
+    frames(60);
+    EXPECT_LT(body->transform()->position().y, -1.0f);
+}
