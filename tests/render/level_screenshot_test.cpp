@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <set>
 
+#include <unistd.h>
+
 namespace {
 
 engine::Image Shot(const std::string& file, double at) {
@@ -47,7 +49,7 @@ Rgb At(const engine::Image& im, int x, int y) {
 }  // namespace
 
 TEST(LevelScreenshot, DrivingViewShowsTheSceneAndTheThrottle) {
-    auto dir = std::filesystem::temp_directory_path() / "tramline-level-shot";
+    auto dir = std::filesystem::temp_directory_path() / ("tramline-level-shot-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     engine::Image im = Shot((dir / "level1.png").string(), 9.0);
     ASSERT_EQ(im.width, 1280);
