@@ -77,6 +77,7 @@ TEST(RatePage, RatingPaysOnceAndThankingPaysNothingButBothCountAsRated) {
 TEST(RatePage, ARatingGreysOutEveryRateButtonAndStopsTheRatePopUp) {
     ServicesRig run;
     run.MakeAll();
+    const std::size_t subscribersBefore = RatePage::RateSuccessSubscribers();
     auto makeButton = [&](const char* name) {
         engine::GameObject* g = run.world.CreateGameObject(name);
         auto* b = g->AddComponent<engine::ui::Button>();
@@ -107,7 +108,7 @@ TEST(RatePage, ARatingGreysOutEveryRateButtonAndStopsTheRatePopUp) {
     EXPECT_FALSE(later->interactable);
     run.world.Destroy(lcBtn->gameObject());
     run.Frame();
-    EXPECT_EQ(RatePage::RateSuccessSubscribers(), 2u) << "an inactive button unsubscribes";
+    EXPECT_EQ(RatePage::RateSuccessSubscribers(), subscribersBefore + 2) << "a destroyed button unsubscribes";
 }
 
 TEST(PopUpPages, EmptyDescriptionsKeepTheScenesText) {
