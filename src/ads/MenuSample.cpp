@@ -4,6 +4,8 @@
 #include "ads/AdManager.h"
 #include "ads/CoinsAddedPopUp.h"
 #include "ads/SampleScreen.h"
+#include "ads/WebViewController.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
@@ -51,6 +53,20 @@ void MenuSample::Build() {
     screen.AddButton("SampleRewardedA", "Network A rewarded", [] {
         if (auto* a = AdController::instance) a->ShowRewardedA();
     });
+    // Beyond a game menu's calls: the pages the scheduler opens on its own,
+    // so that input scripts reach each of them from here.
+    screen.AddButton("SampleRatePopUp", "Rate pop-up", [manager] { if (auto* m = manager()) m->ShowRatePopUp(); });
+    screen.AddButton("SampleSharePopUp", "Share pop-up", [manager] { if (auto* m = manager()) m->ShowSharePopUp(); });
+    screen.AddButton("SampleSocialBtns", "Follow buttons", [manager] { if (auto* m = manager()) m->ShowSocialBtns(); });
+    screen.AddButton("SampleMoreGamesStrip", "More-games strip", [manager] {
+        if (auto* m = manager()) m->ShowLCMoreGames();
+    });
+}
+
+void MenuSample::Update() {
+    // The back key does what the game's exit handling does: close a web view or offer the exit view.
+    if (world().Get<engine::Input>().GetKeyDown(engine::KeyCode::Escape))
+        if (auto* webView = WebViewController::instance) webView->BackPressedAction();
 }
 
 void MenuSample::Start() {

@@ -13,6 +13,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
 
     void PlayClick();
     void WatchVideoClick();

@@ -62,7 +62,8 @@ TEST(SamplePages, TheSampleFlowReportsEveryPageInOrderAndKeepsItsOwnCoins) {
                              "16 tap SampleTram\n"
                              "20 tap SampleFail\n"
                              "21 tap SamplePreLFClose\n"
-                             "22 tap SampleLFClose\n";
+                             "22 tap SampleLFClose\n"
+                             "23 key back\n";
     ProgramRun run = Tramline("--headless --offline --ads scripted --scene MenuSample --seconds 24 --input " +
                               script.string() + prefs);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -74,6 +75,7 @@ TEST(SamplePages, TheSampleFlowReportsEveryPageInOrderAndKeepsItsOwnCoins) {
     EXPECT_TRUE(Has(run, "--------------- CheckUnlockAchievement 1111 lvlno=2"));
     EXPECT_TRUE(Has(run, " Signed in!"));
     EXPECT_TRUE(Has(run, "Score submitted to LB True"));
+    EXPECT_TRUE(Has(run, "web view: showing")) << "the back key offers the exit view";
     EXPECT_EQ(Tramline("prefs get MyCoins" + prefs).output, "1100\n");
     EXPECT_EQ(Tramline("prefs get totalmoney" + prefs).exitCode, 1) << "the game's wallet is untouched";
     std::filesystem::remove_all(dir);
