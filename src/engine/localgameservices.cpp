@@ -12,6 +12,15 @@ namespace engine {
 
 namespace {
 
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+    return text;
+}
+
 std::string UtcNow() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -67,25 +76,39 @@ LocalGameServices::~LocalGameServices() {
 }
 
 void LocalGameServices::OpenDatabase(const std::string& path) {
-    const std::string target = path.empty() ? ":memory:" : path;
-    if (sqlite3_open_v2(target.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        Log::Error("game services cannot open {}: {}; keeping them in memory", target, sqlite3_errmsg(db_));
-        sqlite3_close(db_);
-        db_ = nullptr;
-        sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (!path.empty()) {
+        if (TryOpen(path)) return;
+        // Not a database, or a damaged one: keep it aside and start afresh.
+        std::error_code ec;
+        const std::string aside = path + ".corrupt-" + UtcStamp();
+        std::filesystem::rename(path, aside, ec);
+        Log::Error("game services: {} cannot be used; moved to {}{}", path, aside, ec ? " (failed: " + ec.message() + ")" : "");
+        if (!ec && TryOpen(path)) return;
+        Log::Error("game services: keeping them in memory for this run");
     }
-    sqlite3_busy_timeout(db_, 2000);
-    Exec("CREATE TABLE IF NOT EXISTS account (key TEXT PRIMARY KEY, value TEXT)");
-    Exec("CREATE TABLE IF NOT EXISTS scores (leaderboard TEXT, score INTEGER, date TEXT)");
-    Exec("CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, percent REAL, unlocked_at TEXT)");
+    inMemory_ = true;
+    TryOpen(":memory:");
 }
 
-void LocalGameServices::Exec(const char* sql) {
+bool LocalGameServices::TryOpen(const std::string& target) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    if (sqlite3_open_v2(target.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(db_, 2000);
+    return Exec("CREATE TABLE IF NOT EXISTS account (key TEXT PRIMARY KEY, value TEXT)") &&
+           Exec("CREATE TABLE IF NOT EXISTS scores (leaderboard TEXT, score INTEGER, date TEXT)") &&
+           Exec("CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, percent REAL, unlocked_at TEXT)");
+}
+
+bool LocalGameServices::Exec(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        Log::Error("game services: '{}' failed: {}", sql, message ? message : "?");
+        Log::Warning("game services: '{}' failed: {}", sql, message ? message : "?");
         sqlite3_free(message);
+        return false;
     }
+    return true;
 }
 
 bool LocalGameServices::rememberedAccount() const {
@@ -220,7 +243,7 @@ void LocalGameServices::ShowScreen(const std::string& kind, const std::string& t
 std::string LocalGameServices::screenShown() const { return screen_ ? screenKind_ : std::string(); }
 
 std::string LocalGameServices::Describe() const {
-    return "LocalGameServices(" + (path_.empty() ? std::string("memory") : path_) + ")";
+    return "LocalGameServices(" + (inMemory_ ? std::string("memory") : path_) + ")";
 }
 
 }  // namespace engine

@@ -2,7 +2,8 @@
 // Game services kept on this machine: the signed-in account, every score with
 // its date and the achievements' progress live in one SQLite file beside the
 // preferences, so they outlast the run. Its leaderboard and achievement
-// screens are pages drawn over the game.
+// screens are pages drawn over the game. A file that is no usable database is
+// moved aside to "<path>.corrupt-<UTC time>" and a fresh one started.
 
 #include "engine/gameservices.h"
 
@@ -67,7 +68,8 @@ public:
 
 private:
     void OpenDatabase(const std::string& path);
-    void Exec(const char* sql);
+    bool TryOpen(const std::string& target);
+    bool Exec(const char* sql);
     void RememberAccount();
     void ShowScreen(const std::string& kind, const std::string& title, const std::vector<std::string>& rows);
     void Complete(GameServicesCallback done, bool success);
@@ -75,6 +77,7 @@ private:
     World& world_;
     sqlite3* db_ = nullptr;
     std::string path_;
+    bool inMemory_ = false;
     bool debugLog_ = false;
     bool active_ = false;
     bool authenticated_ = false;

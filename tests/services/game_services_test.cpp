@@ -2,6 +2,8 @@
 
 #include "ServicesRig.h"
 
+#include <fstream>
+
 namespace ServicesTest {
 
 TEST(GameServices, FirstRunAsksInteractivelyAndLaterRunsSignInSilently) {
@@ -129,6 +131,32 @@ TEST(GameServices, ScoresAndAchievementsOutlastTheRun) {
     EXPECT_EQ(later.services().Scores("leaderboard_high_score")[0].score, 900);
     ASSERT_EQ(later.services().Achievements().size(), 1u);
     EXPECT_EQ(later.services().Achievements()[0].id, "achievement_controller");
+}
+
+}  // namespace ServicesTest
+
+namespace ServicesTest {
+
+TEST(GameServices, ADamagedFileIsMovedAsideAndAFreshOneStarted) {
+    TempDir dir;
+    const auto file = dir.path / "gameservices.sqlite3";
+    std::ofstream(file) << "this is no database, just some text that is long enough to look like a header";
+    {
+        ServicesRig run(dir.Prefs());
+        run.MakeAll();
+        EXPECT_NE(run.services().Describe().find(file.string()), std::string::npos) << "a fresh file, not memory";
+        run.play->SignIn();
+        run.Frame();
+        run.play->SubmitScoreToLB(12);
+        run.Frame();
+    }
+    ServicesRig later(dir.Prefs());
+    later.MakeAll();
+    EXPECT_EQ(later.services().Scores("leaderboard_high_score").size(), 1u);
+    int asides = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        asides += entry.path().filename().string().starts_with("gameservices.sqlite3.corrupt-") ? 1 : 0;
+    EXPECT_EQ(asides, 1);
 }
 
 }  // namespace ServicesTest
