@@ -1,16 +1,19 @@
 #include "tramline/InputScript.h"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 namespace tramline {
 
 namespace {
 
+// A finite number written out in full: "nan" and "inf" would never come up
+// in a run and would break the ordering of the actions.
 bool ParseNumber(const std::string& word, double& out) {
     const char* end = word.data() + word.size();
     auto [ptr, ec] = std::from_chars(word.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
 // Splits on white space; a double-quoted word may hold spaces.

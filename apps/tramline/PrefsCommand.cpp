@@ -61,7 +61,10 @@ std::string Escape(const std::string& text) {
             case '\t': out += "\\t"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
-            default: out += c;
+            default:
+                // Other control bytes (NUL among them) would garble a terminal or a pipe.
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+                else out += c;
         }
     }
     return out;

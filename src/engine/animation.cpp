@@ -17,9 +17,10 @@ namespace {
 
 std::string ReadNumber(const Json& j, const char* key, float& out) {
     if (!j.contains(key)) return {};
-    if (!j[key].is_number() || j[key].get<float>() < 0.0f)
+    float value = 0;
+    if (!ReadFiniteFloat(j[key], value).empty() || value < 0.0f)
         return std::string("\"") + key + "\" must be a number of seconds, not negative";
-    out = j[key].get<float>();
+    out = value;
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "engine/audio.h"
 
+#include "engine/assetpath.h"
 #include "engine/log.h"
 
 #include <SDL.h>
@@ -191,7 +192,9 @@ std::string FieldCodec<AudioClipRef>::Read(const Json& j, AudioClipRef& out, Loa
     if (j.is_null()) return {};
     if (!j.is_string()) return "expected a sound file path under the assets folder, or null";
     std::string error;
-    out = AudioClip::Load(ctx.assetRoot + "/" + j.get<std::string>(), &error);
+    auto path = ResolveAssetPath(ctx.assetRoot, j.get<std::string>(), &error);
+    if (!path) return error;
+    out = AudioClip::Load(*path, &error);
     return out ? std::string() : error;
 }
 

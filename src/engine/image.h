@@ -18,8 +18,14 @@ struct Image {
     bool operator==(const Image&) const = default;
 };
 
-// Decodes any format SDL_image reads (PNG, JPEG, BMP, ...) and converts it to
-// RGBA8. On failure returns nullopt and, when error is given, says why.
+// Pictures from files or the network decode to at most this many pixels:
+// the size is read from the header before anything is decoded.
+inline constexpr std::uint32_t kMaxImageSide = 4096;
+inline constexpr std::uint64_t kMaxImagePixels = 4096ull * 4096ull;
+
+// Decodes PNG, JPEG or BMP (through SDL_image) and converts it to RGBA8.
+// On failure (also for a picture beyond the limits above) returns nullopt
+// and, when error is given, says why.
 std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error);
 
 // Writes the image as a PNG file. Fails (false, error set) when rgba does not

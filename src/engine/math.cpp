@@ -1,6 +1,8 @@
 #include "engine/math.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <limits>
 
 namespace engine {
@@ -13,9 +15,18 @@ float Round(float v) {
     if (std::fabs(v - std::trunc(v)) == 0.5f) r = 2.0f * std::round(v * 0.5f);
     return r;
 }
-int RoundToInt(float v) { return static_cast<int>(Round(v)); }
-int FloorToInt(float v) { return static_cast<int>(std::floor(v)); }
-int CeilToInt(float v) { return static_cast<int>(std::ceil(v)); }
+namespace {
+// Whole floats to int, saturating: a cast of a value int cannot hold is undefined.
+int SaturatingInt(float whole) {
+    if (std::isnan(whole)) return 0;
+    if (whole >= 2147483648.0f) return INT_MAX;
+    if (whole < -2147483648.0f) return INT_MIN;
+    return static_cast<int>(whole);
+}
+}  // namespace
+int RoundToInt(float v) { return SaturatingInt(Round(v)); }
+int FloorToInt(float v) { return SaturatingInt(std::floor(v)); }
+int CeilToInt(float v) { return SaturatingInt(std::ceil(v)); }
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }

@@ -711,7 +711,7 @@ void PhysicsWorld::SyncBodies() {
         }
         int constraints = static_cast<int>(rb->constraints);
         if (constraints != b.constraints) {
-            auto free = [&](RigidbodyConstraints f) { return HasFlag(rb->constraints, f) ? 0.0f : 1.0f; };
+            auto free = [flags = rb->constraints](RigidbodyConstraints f) { return HasFlag(flags, f) ? 0.0f : 1.0f; };
             bt->setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX),
                                           free(RigidbodyConstraints::FreezePositionY),
                                           free(RigidbodyConstraints::FreezePositionZ)));

@@ -320,14 +320,8 @@ Vector3 Physics::gravity() { return World::Current()->Get<PhysicsWorld>().gravit
 void Physics::SetGravity(const Vector3& g) { World::Current()->Get<PhysicsWorld>().SetGravity(g); }
 
 std::string FieldCodec<SoftJointLimit>::Read(const Json& j, SoftJointLimit& out, LoadContext&) {
-    if (j.is_number()) {
-        out.limit = j.get<float>();
-        return {};
-    }
-    if (j.is_object() && j.contains("limit") && j["limit"].is_number()) {
-        out.limit = j["limit"].get<float>();
-        return {};
-    }
+    if (j.is_number()) return ReadFiniteFloat(j, out.limit);
+    if (j.is_object() && j.contains("limit") && j["limit"].is_number()) return ReadFiniteFloat(j["limit"], out.limit);
     return "expected a number or {\"limit\": number}";
 }
 

@@ -194,6 +194,21 @@ Attempt TryOpen(const std::string& path) {
         return attempt;
     }
 
+    // The table is the game's: a trigger someone added could swallow writes
+    // (RAISE(IGNORE)) or change values behind the store's back.
+    std::vector<std::string> triggers;
+    result = Query(raw, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'prefs'",
+                   [&](sqlite3_stmt* s) { triggers.push_back(ColumnText(s, 0)); });
+    if (!result.ok()) return Failed(std::move(db), result, path);
+    for (const std::string& name : triggers) {
+        std::string quoted;
+        for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        std::string drop = "DROP TRIGGER \"" + quoted + "\"";
+        result = Query(raw, drop.c_str());
+        if (!result.ok()) return Failed(std::move(db), result, path);
+        Log::Warning("preference file {}: removed trigger '{}' on the prefs table", path, name);
+    }
+
     // WAL with NORMAL sync: a commit survives the process being killed at any
     // point, and a write costs no fsync.
     std::string mode;
@@ -386,6 +401,8 @@ void PreferenceStore::Commit(sqlite3_stmt* statement, const std::string& key) {
     }
     if (sqlite3_step(statement) != SQLITE_DONE)
         Log::Error("preference '{}' was not saved to {}: {}", key, path_, sqlite3_errmsg(db_));
+    else if (sqlite3_changes(db_) == 0)
+        Log::Error("preference '{}' was not saved to {}: the write was ignored (a trigger on the table?)", key, path_);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
 }

@@ -4,10 +4,40 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 namespace engine {
 
 namespace {
+
+// Points on the ground plane by square cells, so that "is anything within r
+// of p" looks at the few cells around p instead of everything placed.
+class GroundGrid {
+public:
+    explicit GroundGrid(float cell) : cell_(cell) {}
+    void Add(const Vector3& p, float radius) { cells_[Key(Cell(p.x), Cell(p.z))].emplace_back(p, radius); }
+    // True when `near(q, r)` holds for any entry within `reach` of p on the ground.
+    template <class F>
+    bool Any(const Vector3& p, float reach, F near) const {
+        for (long long x = Cell(p.x - reach); x <= Cell(p.x + reach); ++x)
+            for (long long z = Cell(p.z - reach); z <= Cell(p.z + reach); ++z) {
+                auto it = cells_.find(Key(x, z));
+                if (it == cells_.end()) continue;
+                for (auto& [q, r] : it->second)
+                    if (near(q, r)) return true;
+            }
+        return false;
+    }
+
+private:
+    long long Cell(float v) const {
+        return static_cast<long long>(std::clamp(std::floor(double(v) / cell_), -1e9, 1e9));
+    }
+    static long long Key(long long x, long long z) { return x * 4000000001LL + z; }
+    float cell_;
+    std::unordered_map<long long, std::vector<std::pair<Vector3, float>>> cells_;
+};
 
 GameObject* CreateShape(World& world, std::string name, MeshPtr mesh, const Color& color, Transform* parent) {
     GameObject* g = world.CreateGameObject(std::move(name), parent);
@@ -108,16 +138,17 @@ GameObject* CreateScenery(World& world, const std::vector<Vector3>& path, std::u
     const Color walls[] = {{0.80f, 0.72f, 0.60f, 1}, {0.70f, 0.45f, 0.38f, 1}, {0.85f, 0.84f, 0.78f, 1},
                            {0.55f, 0.60f, 0.66f, 1}, {0.78f, 0.62f, 0.42f, 1}};
     // Objects placed so far, to keep them from standing in each other or on the path.
-    std::vector<std::pair<Vector3, float>> placed;
+    const float maxRadius = 0.5f * std::sqrt(12.0f * 12.0f + 10.0f * 10.0f);
+    GroundGrid pathPoints(options.clearance + maxRadius), placed(2 * maxRadius);
+    for (const Vector3& q : path) pathPoints.Add(q, 0);
+    std::size_t placedCount = 0;
     auto nearPath = [&](const Vector3& p, float radius) {
-        for (const Vector3& q : path)
-            if (Vec3::Distance({p.x, 0, p.z}, {q.x, 0, q.z}) < options.clearance + radius) return true;
-        return false;
+        return pathPoints.Any(p, options.clearance + radius, [&](const Vector3& q, float) {
+            return Vec3::Distance({p.x, 0, p.z}, {q.x, 0, q.z}) < options.clearance + radius;
+        });
     };
     auto overlaps = [&](const Vector3& p, float radius) {
-        for (auto& [q, r] : placed)
-            if (Vec3::Distance(p, q) < radius + r) return true;
-        return false;
+        return placed.Any(p, radius + maxRadius, [&](const Vector3& q, float r) { return Vec3::Distance(p, q) < radius + r; });
     };
     for (std::size_t i = 0; i + 1 < path.size(); ++i) {
         Vector3 a = path[i], b = path[i + 1];
@@ -125,8 +156,8 @@ GameObject* CreateScenery(World& world, const std::vector<Vector3>& path, std::u
         if (dir == Vec3::zero) continue;
         Vector3 side = Vec3::Cross(Vec3::up, dir);
         float length = Vec3::Distance(a, b);
-        int count = std::max(1, static_cast<int>(length / options.spacing));
-        for (int k = 0; k < count; ++k) {
+        int count = static_cast<int>(std::clamp(double(length) / options.spacing, 1.0, double(kMaxSceneryItems)));
+        for (int k = 0; k < count && placedCount < kMaxSceneryItems; ++k) {
             for (float sign : {-1.0f, 1.0f}) {
                 float t = (static_cast<float>(k) + random.Range(0.0f, 1.0f)) / static_cast<float>(count);
                 bool building = random.value() < options.buildingShare;
@@ -138,7 +169,8 @@ GameObject* CreateScenery(World& world, const std::vector<Vector3>& path, std::u
                 Vector3 p = a + (b - a) * t + side * (sign * offset);
                 p.y = a.y + (b.y - a.y) * t;
                 if (nearPath(p, radius) || overlaps(p, radius)) continue;
-                placed.emplace_back(p, radius);
+                placed.Add(p, radius);
+                ++placedCount;
                 GameObject* g;
                 if (building) {
                     Quaternion facing = Quat::LookRotation(-side * sign);

@@ -44,7 +44,8 @@ struct SceneryOptions {
 };
 // Lines both sides of a path (points in order, in world space) with buildings
 // and trees under a parent object named "Scenery". The same seed places the
-// same scenery.
+// same scenery. At most kMaxSceneryItems are placed, however long the path.
+inline constexpr std::size_t kMaxSceneryItems = 4000;
 GameObject* CreateScenery(World& world, const std::vector<Vector3>& path, std::uint64_t seed,
                           const SceneryOptions& options = {});
 

@@ -1,5 +1,6 @@
 #include "engine/scene.h"
 
+#include "engine/assetpath.h"
 #include "engine/log.h"
 #include "engine/serialize.h"
 #include "engine/transform.h"
@@ -49,15 +50,21 @@ void SceneManager::RegisterSource(const std::string& name, SceneSource source) {
 
 bool SceneManager::HasScene(const std::string& name) const {
     if (sources_.count(name)) return true;
+    auto path = ResolveAssetPath(assetRoot_, "scenes/" + name + ".json", nullptr);
     std::error_code ec;
-    return std::filesystem::exists(assetRoot_ + "/scenes/" + name + ".json", ec);
+    return path && std::filesystem::exists(*path, ec);
 }
 
 std::optional<Json> SceneManager::ReadSource(const std::string& name, std::string* error, std::string* file) const {
     auto it = sources_.find(name);
     *file = "scene " + name;
     if (it != sources_.end()) return it->second(error);
-    std::string path = assetRoot_ + "/scenes/" + name + ".json";
+    auto resolved = ResolveAssetPath(assetRoot_, "scenes/" + name + ".json", error);
+    if (!resolved) {
+        *error = "scene '" + name + "': " + *error;
+        return std::nullopt;
+    }
+    const std::string& path = *resolved;
     *file = path;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {

@@ -76,13 +76,18 @@ private:
 };
 
 // Awaitables.
+// Wait and WaitRealtime have constructors so that `Wait(2.0f)` also builds
+// with compilers that lack parenthesised aggregate initialisation (clang 14,
+// used for fuzzing).
 struct Wait {  // scaled seconds: held while the time scale is 0
+    explicit Wait(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const;
     void await_resume() const noexcept {}
 };
 struct WaitRealtime {  // unscaled seconds
+    explicit WaitRealtime(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const;

@@ -1,9 +1,11 @@
 #include "engine/serialize.h"
 
+#include "engine/assetpath.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/world.h"
 
+#include <cfloat>
 #include <fstream>
 #include <sstream>
 
@@ -25,13 +27,35 @@ std::string FieldCodec<std::string>::Read(const Json& j, std::string& out, LoadC
     return {};
 }
 
+std::string ReadFiniteFloat(const Json& j, float& out) {
+    if (!j.is_number()) return "expected a number";
+    double v = j.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return "number out of range";
+    out = static_cast<float>(v);
+    return {};
+}
+
+bool ReadInteger(const Json& j, long long& out) {
+    if (j.is_number_unsigned()) {
+        auto u = j.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(LLONG_MAX)) return false;
+        out = static_cast<long long>(u);
+        return true;
+    }
+    if (!j.is_number_integer()) return false;
+    out = j.get<long long>();
+    return true;
+}
+
 namespace {
 
 std::string ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, const char* what) {
     if (!j.is_array() || j.size() < minCount || j.size() > maxCount) return std::string("expected ") + what;
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return std::string("expected ") + what;
-        out[i] = j[i].get<float>();
+        std::string e = ReadFiniteFloat(j[i], out[i]);
+        if (!e.empty()) return e;
+        if (std::fabs(out[i]) > kMaxCoordinate) return "values lie within -1e6 .. 1e6";
     }
     return {};
 }
@@ -72,9 +96,8 @@ std::string FieldCodec<Color>::Read(const Json& j, Color& out, LoadContext&) {
 }
 
 std::string ResolveObjectRef(const Json& j, long long& id) {
-    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_number_integer())
+    if (!j.is_object() || !j.contains("ref") || !ReadInteger(j["ref"], id))
         return "expected a reference {\"ref\": ID} or null";
-    id = j["ref"].get<long long>();
     return {};
 }
 
@@ -150,6 +173,7 @@ public:
             result.roots.push_back(g);
         }
         if (error_.empty()) ReadAllFields();
+        if (error_.empty()) CheckComponents();
         if (error_.empty()) ResolveReferences();
         if (!error_.empty()) {
             for (GameObject* g : created_) world_.DestroyImmediate(g);
@@ -172,18 +196,24 @@ private:
         return false;
     }
 
-    bool CreateObject(const Json& o, Transform* parent, GameObject*& out) {
+    bool CreateObject(const Json& o, Transform* parent, GameObject*& out, int depth = 0) {
         if (!o.is_object()) return Fail("?", "each object must be a JSON object");
-        std::string name = o.value("name", std::string("GameObject"));
-        if (o.contains("name") && !o["name"].is_string()) return Fail(name, "field 'name': expected a string");
+        std::string name = "GameObject";
+        if (o.contains("name")) {
+            if (!o["name"].is_string()) return Fail("?", "field 'name': expected a string");
+            name = o["name"].get<std::string>();
+        }
+        if (depth >= kMaxObjectDepth)
+            return Fail(name, "children nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        if (!Count()) return Fail(name, "more than " + std::to_string(kMaxSceneObjects) + " objects and components");
         GameObject* g = world_.CreateDormant(name, parent);
         out = g;
         for (auto& [key, value] : o.items()) {
             if (key == "name" || key == "components" || key == "children") continue;
             std::string e;
             if (key == "id") {
-                if (!value.is_number_integer()) return Fail(name, "field 'id': expected an integer");
-                long long id = value.get<long long>();
+                long long id = 0;
+                if (!ReadInteger(value, id)) return Fail(name, "field 'id': expected an integer");
                 if (ctx_.objectsById.count(id) || ctx_.componentsById.count(id))
                     return Fail(name, "field 'id': id " + std::to_string(id) + " is used twice");
                 ctx_.objectsById[id] = g;
@@ -227,7 +257,7 @@ private:
             if (!kids.is_array()) return Fail(name, "field 'children': expected an array");
             for (auto& k : kids) {
                 GameObject* child = nullptr;
-                if (!CreateObject(k, g->transform(), child)) return false;
+                if (!CreateObject(k, g->transform(), child, depth + 1)) return false;
             }
         }
         return true;
@@ -239,13 +269,14 @@ private:
         std::string type = c["type"].get<std::string>();
         const ComponentTypeInfo* info = ComponentRegistry::Get().Find(type);
         if (!info) return Fail(g.name, "unknown component type '" + type + "'");
+        if (!Count()) return Fail(g.name, "more than " + std::to_string(kMaxSceneObjects) + " objects and components");
         for (auto& [key, value] : c.items())
             if (key != "type" && key != "id" && key != "enabled" && key != "fields")
                 return Fail(g.name, "component '" + type + "': unknown key '" + key + "'");
         Component* comp = g.AddComponent(info->create());
         if (c.contains("id")) {
-            if (!c["id"].is_number_integer()) return Fail(g.name, "component '" + type + "': field 'id': expected an integer");
-            long long id = c["id"].get<long long>();
+            long long id = 0;
+            if (!ReadInteger(c["id"], id)) return Fail(g.name, "component '" + type + "': field 'id': expected an integer");
             if (ctx_.objectsById.count(id) || ctx_.componentsById.count(id))
                 return Fail(g.name, "component '" + type + "': id " + std::to_string(id) + " is used twice");
             ctx_.componentsById[id] = comp;
@@ -292,6 +323,20 @@ private:
         }
     }
 
+    // Limits across a component's fields, once all files' fields are read.
+    void CheckComponents() {
+        for (auto& p : pending_) {
+            if (!p.info->check) continue;
+            std::string e = p.info->check(*p.component);
+            if (!e.empty()) {
+                Fail(p.object, "component '" + p.info->name + "': " + e);
+                return;
+            }
+        }
+    }
+
+    bool Count() { return ++count_ <= kMaxSceneObjects; }
+
     void ResolveReferences() {
         for (auto& d : ctx_.deferred)
             if (d()) return;
@@ -302,6 +347,7 @@ private:
     std::vector<GameObject*> created_;
     std::vector<PendingComponent> pending_;
     std::string error_;
+    std::size_t count_ = 0;
 };
 
 std::string LineAndColumn(const std::string& text, size_t byte) {
@@ -325,35 +371,68 @@ BuildResult BuildObjects(World& world, const Json& document, const std::string& 
     return builder.Build(document, parent);
 }
 
-std::optional<std::string> ReadTextFile(const std::string& path, std::string* error) {
+std::optional<std::string> ReadTextFile(const std::string& path, std::string* error, std::size_t maxBytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = path + ": cannot be opened";
         return std::nullopt;
     }
-    std::ostringstream s;
-    s << in.rdbuf();
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > maxBytes) {
+            if (error) *error = path + ": larger than " + std::to_string(maxBytes) + " bytes";
+            return std::nullopt;
+        }
+    }
     if (in.bad()) {
         if (error) *error = path + ": read error";
         return std::nullopt;
     }
-    return s.str();
+    return text;
+}
+
+namespace {
+struct TooDeep {};
+}  // namespace
+
+std::optional<Json> ParseJsonText(const std::string& text, const std::string& name, std::string* error) {
+    auto refuse = [&](const std::string& why) {
+        if (error) *error = name + ": " + why;
+        return std::nullopt;
+    };
+    if (text.size() > kMaxJsonBytes) return refuse("larger than " + std::to_string(kMaxJsonBytes) + " bytes");
+    // The parser itself does not recurse, but everything that walks the
+    // document afterwards does: bound the nesting while reading.
+    auto depthLimit = [](int depth, Json::parse_event_t, Json&) {
+        if (depth >= kMaxJsonDepth) throw TooDeep{};
+        return true;
+    };
+    try {
+        return Json::parse(text, depthLimit);
+    } catch (const TooDeep&) {
+        return refuse("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    } catch (const Json::parse_error& e) {
+        return refuse(LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": syntax error");
+    } catch (const Json::out_of_range&) {
+        return refuse("a number is out of range");
+    } catch (const Json::exception& e) {
+        return refuse(e.what());
+    }
 }
 
 std::optional<Json> ParseJsonFile(const std::string& path, std::string* error) {
     auto text = ReadTextFile(path, error);
     if (!text) return std::nullopt;
-    try {
-        return Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        if (error) *error = path + ": " + LineAndColumn(*text, e.byte > 0 ? e.byte - 1 : 0) + ": syntax error";
-        return std::nullopt;
-    }
+    return ParseJsonText(*text, path, error);
 }
 
 std::shared_ptr<const Prefab> Prefab::Load(const std::string& assetRoot, const std::string& path, std::string* error) {
     static std::map<std::string, std::shared_ptr<const Prefab>> cache;
-    std::string full = assetRoot + "/" + path;
+    auto resolved = ResolveAssetPath(assetRoot, path, error);
+    if (!resolved) return nullptr;
+    const std::string& full = *resolved;
     if (auto it = cache.find(full); it != cache.end()) return it->second;
     auto doc = ParseJsonFile(full, error);
     if (!doc) return nullptr;

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -27,6 +28,19 @@
 namespace engine {
 
 using Json = nlohmann::json;
+
+// Limits on data read from files (scenes, prefabs, level descriptions,
+// settings). A file beyond them is refused like any other bad file.
+inline constexpr std::size_t kMaxJsonBytes = 16 * 1024 * 1024;
+inline constexpr int kMaxJsonDepth = 64;           // nested arrays and objects
+inline constexpr int kMaxObjectDepth = 24;         // nested "children"
+inline constexpr std::size_t kMaxSceneObjects = 20000;  // objects and components of one file
+inline constexpr double kMaxCoordinate = 1e6;      // metres, and any vector component
+
+// A JSON number as a float: finite and inside float's range. Empty on success.
+std::string ReadFiniteFloat(const Json& j, float& out);
+// A JSON integer as long long; false for non-integers and unsigned values above its range.
+bool ReadInteger(const Json& j, long long& out);
 
 // State of one file being read: where we are (for messages) and what ids
 // name. References are resolved once every object of the file exists.
@@ -58,8 +72,9 @@ struct FieldCodec;
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static std::string Read(const Json& j, T& out, LoadContext&) {
+        long long v = 0;
         if (!j.is_number_integer()) return "expected an integer";
-        long long v = j.get<long long>();
+        if (!ReadInteger(j, v)) return "integer out of range";
         if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
             v > static_cast<long long>(std::numeric_limits<T>::max()))
             return "integer out of range";
@@ -72,9 +87,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static std::string Read(const Json& j, T& out, LoadContext&) {
+        long long v = 0;
         if (!j.is_number_integer()) return "expected an enum value (a 32-bit integer)";
-        long long v = j.get<long long>();
-        if (v < INT_MIN || v > INT_MAX) return "enum value out of range";
+        if (!ReadInteger(j, v) || v < INT_MIN || v > INT_MAX) return "enum value out of range";
         out = static_cast<T>(static_cast<int>(v));
         return {};
     }
@@ -84,9 +99,14 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static std::string Read(const Json& j, T& out, LoadContext&) {
-        if (!j.is_number()) return "expected a number";
-        out = j.get<T>();
-        return {};
+        if constexpr (std::is_same_v<T, float>) {
+            return ReadFiniteFloat(j, out);
+        } else {
+            if (!j.is_number()) return "expected a number";
+            out = j.get<T>();
+            if (!std::isfinite(out)) return "number out of range";
+            return {};
+        }
     }
     static void Copy(T& dst, const T& src, const CloneMap&) { dst = src; }
 };
@@ -129,10 +149,13 @@ struct FieldCodec<Color> {
     static void Copy(Color& dst, const Color& src, const CloneMap&) { dst = src; }
 };
 
+inline constexpr std::size_t kMaxListLength = 65536;
+
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static std::string Read(const Json& j, std::vector<T>& out, LoadContext& ctx) {
         if (!j.is_array()) return "expected an array";
+        if (j.size() > kMaxListLength) return "a list holds at most " + std::to_string(kMaxListLength) + " elements";
         out.clear();
         out.resize(j.size());  // stable addresses for deferred references
         for (size_t i = 0; i < j.size(); ++i) {
@@ -208,6 +231,9 @@ struct ComponentTypeInfo {
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
+    // Limits across fields, checked once a file's fields are read: the error
+    // text (naming the field), empty when the component is usable.
+    std::function<std::string(const Component&)> check;
     const FieldInfo* FindField(std::string_view field) const;
 };
 
@@ -257,6 +283,13 @@ public:
             [get, set](Component& dst, const Component& src, const CloneMap&) {
                 (static_cast<C&>(dst).*set)((static_cast<const C&>(src).*get)());
             }});
+        return *this;
+    }
+
+    // Refuses a file whose values for this component break `check`'s limits.
+    template <class F>
+    ComponentRegistration& Check(F check) {
+        info_->check = [check](const Component& c) { return check(static_cast<const C&>(c)); };
         return *this;
     }
 
@@ -314,8 +347,11 @@ struct FieldCodec<PrefabRef> {
 // error logged when the prefab does not build.
 GameObject* InstantiatePrefab(World& world, const Prefab& prefab, Transform* parent = nullptr);
 
-// Reads a whole file; nullopt with `error` set when it cannot.
-std::optional<std::string> ReadTextFile(const std::string& path, std::string* error);
+// Reads a whole file of at most `maxBytes`; nullopt with `error` set when it cannot.
+std::optional<std::string> ReadTextFile(const std::string& path, std::string* error,
+                                        std::size_t maxBytes = kMaxJsonBytes);
+// Parses JSON text within the limits above; `name` prefixes the message.
+std::optional<Json> ParseJsonText(const std::string& text, const std::string& name, std::string* error);
 std::optional<Json> ParseJsonFile(const std::string& path, std::string* error);
 
 }  // namespace engine

@@ -38,7 +38,8 @@ void Trace::Prefix(const World& world) {
 // Names and details may hold commas or quotes: such fields are quoted.
 void Trace::Field(std::string_view text) {
     if (text.find_first_of(",\"\n") == std::string_view::npos) {
-        std::fwrite(text.data(), 1, text.size(), file_);
+        // An empty view may have no data pointer, which fwrite must not be given.
+        if (!text.empty()) std::fwrite(text.data(), 1, text.size(), file_);
         return;
     }
     std::fputc('"', file_);

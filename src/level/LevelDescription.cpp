@@ -14,10 +14,16 @@ using engine::Vector3;
 
 namespace {
 
+// A level of this many pieces of the longest kind stays well inside what the
+// scene format and the scenery accept.
+constexpr size_t kMaxPieces = 100;
+
 // Reads description values with the path of each for messages.
 class Reader {
 public:
     Reader(const Json& j, std::string path) : j_(j), path_(std::move(path)) {}
+    // A Reader only refers to its JSON: a temporary would be gone at the end of the statement.
+    Reader(Json&&, std::string) = delete;
     const std::string& path() const { return path_; }
     bool Has(const char* key) const { return j_.is_object() && j_.contains(key); }
     Reader At(const char* key) const {
@@ -30,8 +36,9 @@ public:
         return Has(key) ? At(key) : Reader(empty, Child(key));
     }
     Reader Item(size_t i) const { return Reader(j_.at(i), path_ + "[" + std::to_string(i) + "]"); }
-    size_t Size() const {
+    size_t Size(size_t max = 256) const {
         if (!j_.is_array()) Fail(path_, "expected an array");
+        if (j_.size() > max) Fail(path_, "holds at most " + std::to_string(max) + " entries");
         return j_.size();
     }
     double Value(double min = -1e9, double max = 1e9) const {
@@ -57,11 +64,11 @@ public:
         if (!j_.is_string()) Fail(path_, "expected a string");
         return j_.get<std::string>();
     }
-    Vector3 Vec3(const char* key, Vector3 fallback) const {
+    Vector3 Vec3(const char* key, Vector3 fallback, double min = -1e6, double max = 1e6) const {
         if (!Has(key)) return fallback;
         Reader r = At(key);
         if (!r.j_.is_array() || r.j_.size() != 3) Fail(r.path_, "expected [x, y, z]");
-        return Vector3(r.Item(0).Value(), r.Item(1).Value(), r.Item(2).Value());
+        return Vector3(r.Item(0).Value(min, max), r.Item(1).Value(min, max), r.Item(2).Value(min, max));
     }
     engine::Color Colour(const char* key, engine::Color fallback) const {
         if (!Has(key)) return fallback;
@@ -136,8 +143,10 @@ PieceDescription ParsePiece(const Reader& p, const std::string& defaultName) {
 // Piece names default to "Track" + a number counted over every line, so that
 // branches get names of their own.
 void ParsePieces(const Reader& list, LineDescription& line, int& counter) {
-    if (list.Size() == 0) Reader::Fail(list.path(), "needs at least one piece");
+    if (list.Size(kMaxPieces) == 0) Reader::Fail(list.path(), "needs at least one piece");
     for (size_t i = 0; i < list.Size(); ++i) {
+        if (counter >= int(kMaxPieces))
+            Reader::Fail(list.path(), "the line and its branches hold at most " + std::to_string(kMaxPieces) + " pieces");
         line.pieces.push_back(ParsePiece(list.Item(i), "Track" + std::to_string(counter++)));
         const PieceDescription& piece = line.pieces.back();
         if (piece.junction && i + 1 < list.Size())
@@ -218,7 +227,7 @@ void ParseTriggers(const Reader& d, LevelDescription& out) {
         trigger.name = t.String("name", "");
         if (trigger.name.empty()) Reader::Fail(t.Child("name"), "is missing");
         trigger.at = t.At("at").Value();
-        trigger.size = t.Vec3("size", {8, 6, 1});
+        trigger.size = t.Vec3("size", {8, 6, 1}, 0.1, 1000);
         trigger.line = LineOf(out, t);
         if (trigger.name == SceneVocabulary::Triggers::CartPhysicChanger) {
             if (!t.Has("breakTorque")) Reader::Fail(t.Child("breakTorque"), "a cartPhysicChanger trigger needs the couplings' strength");

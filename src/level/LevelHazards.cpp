@@ -59,7 +59,7 @@ public:
     }
     void OnlyKeys(std::initializer_list<const char*> keys) const {
         for (auto& [k, v] : j_.items())
-            if (std::none_of(keys.begin(), keys.end(), [&](const char* key) { return k == key; }))
+            if (std::none_of(keys.begin(), keys.end(), [&name = k](const char* key) { return name == key; }))
                 throw Failure{path_ + "." + k + ": unknown field"};
     }
     double Number(const char* key, std::optional<double> fallback, double lo, double hi) const {

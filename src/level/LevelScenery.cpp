@@ -6,6 +6,8 @@
 #include "engine/staticbatch.h"
 #include "engine/transform.h"
 
+#include <string>
+
 namespace Halvorn::Track {
 
 void LevelScenery::Awake() {
@@ -31,13 +33,30 @@ void LevelScenery::Awake() {
 }
 
 namespace {
+
+// The scenery is generated on load: these keep a file from asking for more
+// than a level's worth of it.
+std::string CheckLimits(const LevelScenery& s) {
+    if (s.path.size() > LevelScenery::kMaxPathPoints)
+        return "field 'path': at most " + std::to_string(LevelScenery::kMaxPathPoints) + " points";
+    if (!(s.groundSize >= 1.0f && s.groundSize <= LevelScenery::kMaxGroundSize))
+        return "field 'groundSize': must be between 1 and 100000";
+    if (s.platformPositions.size() > LevelScenery::kMaxPlatforms)
+        return "field 'platformPositions': at most " + std::to_string(LevelScenery::kMaxPlatforms) + " platforms";
+    for (float length : s.platformLengths)
+        if (!(length >= 0.5f && length <= LevelScenery::kMaxPlatformLength))
+            return "field 'platformLengths': each must be between 0.5 and 2000";
+    return {};
+}
+
 const auto registration = engine::RegisterComponent<LevelScenery>("LevelScenery")
                               .Field("path", &LevelScenery::path)
                               .Field("seed", &LevelScenery::seed)
                               .Field("groundSize", &LevelScenery::groundSize)
                               .Field("platformPositions", &LevelScenery::platformPositions)
                               .Field("platformYaws", &LevelScenery::platformYaws)
-                              .Field("platformLengths", &LevelScenery::platformLengths);
+                              .Field("platformLengths", &LevelScenery::platformLengths)
+                              .Check(CheckLimits);
 }
 
 }  // namespace Halvorn::Track

@@ -64,7 +64,7 @@ void UiController::BindButtons() {
         GameObject* g = Descendant(*gameObject(), name);
         auto* button = g ? g->GetComponent<engine::ui::Button>() : nullptr;
         if (!button) continue;
-        button->onClick.AddListener([this, operation] { (this->*operation)(); });
+        button->onClick.AddListener([this, op = operation] { (this->*op)(); });
     }
 }
 

@@ -100,7 +100,7 @@ std::string FieldCodec<Halvorn::Track::SimpleTransform>::Read(const Json& j, Hal
         } else if (key == "rotation") {
             bool zero = item.is_array() && item.size() == 4;
             if (zero)
-                for (auto& c : item) zero = zero && c.is_number() && c.get<float>() == 0.0f;
+                for (auto& c : item) zero = zero && c.is_number() && c.get<double>() == 0.0;
             if (zero) value.rotation = Quat::identity;
             else e = FieldCodec<Quaternion>::Read(item, value.rotation, ctx);
         } else {

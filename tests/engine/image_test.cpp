@@ -96,8 +96,14 @@ TEST_F(ImageTest, DecodesOtherFormatsToOpaqueRgba) {
 TEST_F(ImageTest, RejectsBytesThatAreNotAPicture) {
     const std::string text = "<html>not found</html>";
     const std::vector<std::uint8_t> truncatedPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0};
+    // A broken JPEG frame with "<svg" further on: SDL_image's own guess took
+    // it for a vector picture, whose parser leaked on every call.
+    std::vector<std::uint8_t> jpegWithSvg = {0xFF, 0xD8, 0xFF, 0xCF, 0xFF, 0x55};
+    jpegWithSvg.insert(jpegWithSvg.end(), 27, 0x08);
+    for (char c : std::string("<svg")) jpegWithSvg.push_back(static_cast<std::uint8_t>(c));
+    jpegWithSvg.insert(jpegWithSvg.end(), 38, 0x08);
     const std::vector<std::vector<std::uint8_t>> cases = {
-        {}, std::vector<std::uint8_t>(text.begin(), text.end()), truncatedPng};
+        {}, std::vector<std::uint8_t>(text.begin(), text.end()), truncatedPng, jpegWithSvg};
     for (const auto& bytes : cases) {
         SCOPED_TRACE(bytes.size());
         std::string error;
@@ -123,4 +129,72 @@ TEST_F(ImageTest, WritePngRefusesInconsistentImagesAndBadPaths) {
     error.clear();
     EXPECT_FALSE(WritePng(DistinctPixels(2, 2), PathOf("no-such-dir/x.png"), &error));
     EXPECT_NE(error.find("no-such-dir"), std::string::npos) << error;
+}
+
+namespace {
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v, bool big) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (big ? 24 - 8 * i : 8 * i));
+}
+
+// Just the header of a PNG: enough for a decoder to allocate its pixels.
+std::vector<std::uint8_t> PngHeader(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    b.resize(33);
+    Put32(b, 16, width, true);
+    Put32(b, 20, height, true);
+    b[24] = 8;  // bit depth
+    b[25] = 6;  // RGBA
+    return b;
+}
+
+std::vector<std::uint8_t> BmpHeader(std::int32_t width, std::int32_t height) {
+    std::vector<std::uint8_t> b(54, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 14, 40, false);
+    Put32(b, 18, static_cast<std::uint32_t>(width), false);
+    Put32(b, 22, static_cast<std::uint32_t>(height), false);
+    b[26] = 1;
+    b[28] = 32;
+    return b;
+}
+
+// An APP0 segment, then the frame header that holds the size.
+std::vector<std::uint8_t> JpegHeader(std::uint16_t width, std::uint16_t height) {
+    return {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, 11, 8,
+            std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8), std::uint8_t(width), 1, 1, 0x11, 0};
+}
+
+}  // namespace
+
+TEST_F(ImageTest, PicturesBeyondTheSizeLimitAreRefusedBeforeDecoding) {
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* message = "larger than allowed";
+    } cases[] = {
+        {"png 100000 x 100000", PngHeader(100000, 100000)},
+        {"png 4097 wide", PngHeader(4097, 1)},
+        {"png 4096 x 4097", PngHeader(4096, 4097)},
+        {"png 0 wide", PngHeader(0, 10), "announces no pixels"},
+        {"bmp 70000 x 70000", BmpHeader(70000, 70000)},
+        {"bmp top-down, 70000 high", BmpHeader(10, -70000)},
+        {"jpeg 65535 x 65535", JpegHeader(65535, 65535)},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(DecodeImage(c.bytes, &error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST_F(ImageTest, APictureAtTheSideLimitStillDecodes) {
+    const Image wide = DistinctPixels(4096, 1);
+    std::string error;
+    ASSERT_TRUE(WritePng(wide, PathOf("wide.png"), &error)) << error;
+    const auto decoded = DecodeImage(ReadFile(PathOf("wide.png")), &error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(decoded->width, 4096);
+    EXPECT_EQ(decoded->rgba, wide.rgba);
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 using namespace engine;
 
 TEST(Math, RoundSendsHalvesToEven) {
@@ -11,6 +14,20 @@ TEST(Math, RoundSendsHalvesToEven) {
                                                {2.4f, 2}, {2.6f, 3}, {-1.5f, -2}, {7.0f, 7}};
     for (auto c : cases) EXPECT_EQ(Scalar::Round(c.in), c.out) << c.in;
     EXPECT_EQ(Scalar::RoundToInt(4.5f), 4);
+}
+
+TEST(Math, ToIntSaturatesWhereIntCannotHoldTheValue) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { float in; int round, floor, ceil; } cases[] = {
+        {1e30f, INT_MAX, INT_MAX, INT_MAX},    {-1e30f, INT_MIN, INT_MIN, INT_MIN}, {inf, INT_MAX, INT_MAX, INT_MAX},
+        {-inf, INT_MIN, INT_MIN, INT_MIN},     {nan, 0, 0, 0},                     {2147483648.0f, INT_MAX, INT_MAX, INT_MAX},
+        {-2147483648.0f, INT_MIN, INT_MIN, INT_MIN}, {-2.5f, -2, -3, -2},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(Scalar::RoundToInt(c.in), c.round) << c.in;
+        EXPECT_EQ(Scalar::FloorToInt(c.in), c.floor) << c.in;
+        EXPECT_EQ(Scalar::CeilToInt(c.in), c.ceil) << c.in;
+    }
 }
 
 TEST(Math, ScalarHelpers) {

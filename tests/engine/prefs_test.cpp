@@ -526,6 +526,30 @@ TEST_F(Prefs, RowsNoSetterWritesReadAsAbsent) {
     EXPECT_EQ(store->List()[0].key, "ok");
 }
 
+TEST_F(Prefs, AForeignTriggerCannotSwallowWrites) {
+    PreferenceStore::Open(path_)->SetInt("kept", 1);
+    const char* swallow = "CREATE TRIGGER swallow BEFORE INSERT ON prefs BEGIN SELECT RAISE(IGNORE); END";
+    RawQuery(path_, swallow);
+    {
+        ScopedLogCapture capture;
+        auto store = PreferenceStore::Open(path_);
+        store->SetInt("level", 7);
+        EXPECT_EQ(store->GetInt("level"), 7) << "the trigger was removed on opening";
+        ASSERT_EQ(capture->lines.size(), 1u);
+        EXPECT_NE(capture->lines[0].text.find("removed trigger 'swallow'"), std::string::npos) << capture->lines[0].text;
+    }
+    // Added while the store is open: the lost write is reported, not silent.
+    auto store = PreferenceStore::Open(path_);
+    RawQuery(path_, swallow);
+    ScopedLogCapture capture;
+    store->SetString("name", "Ana");
+    EXPECT_FALSE(store->HasKey("name"));
+    ASSERT_EQ(capture->lines.size(), 1u);
+    EXPECT_EQ(capture->lines[0].level, LogLevel::Error);
+    EXPECT_NE(capture->lines[0].text.find("preference 'name' was not saved"), std::string::npos) << capture->lines[0].text;
+    EXPECT_EQ(store->GetInt("kept"), 1);
+}
+
 TEST_F(Prefs, Int32ExtremesRoundTrip) {
     const std::vector<std::int32_t> values = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
     {
@@ -668,6 +692,11 @@ TEST_F(PrefsCommand, ListPrintsOneSortedTabSeparatedLinePerEntry) {
               "min\tint\t-2147483648\n"
               "name\tstring\tAna\n"
               "speed\tint\t42\n");
+}
+
+TEST_F(PrefsCommand, ListPrintsOtherControlBytesAsHex) {
+    PreferenceStore::Open(path_)->SetString(std::string("n\0ul", 4), std::string("\x1b[2J\x7f"));
+    EXPECT_EQ(Run({"list"}).out, "n\\x00ul\tstring\t\\x1b[2J\\x7f\n");
 }
 
 TEST_F(PrefsCommand, SetIntAcceptsOnly32BitIntegers) {

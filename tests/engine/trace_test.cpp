@@ -1,6 +1,7 @@
 #include "engine/trace.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,10 @@ std::string Read(const std::string& path) {
     return s.str();
 }
 
-std::string TempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+// Named by process: the same tests may run in another checkout at the same time.
+std::string TempPath(const char* name) {
+    return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name)).string();
+}
 
 TEST(Trace, RowsAndEventsShareOneHeaderAndQuoteWhatNeedsIt) {
     engine::World world;

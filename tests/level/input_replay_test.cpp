@@ -4,6 +4,8 @@
 #include "tramline/InputReplay.h"
 
 #include <cstdio>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -47,7 +49,7 @@ TEST_F(LevelFixture, ReplayedDragIsIgnoredByANonInteractableSlider) {
 }
 
 TEST(HeadlessRun, InputScriptAndTimedLogFromTheCommandLine) {
-    auto dir = std::filesystem::temp_directory_path() / "tramline-replay-test";
+    auto dir = std::filesystem::temp_directory_path() / ("tramline-replay-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "input.txt") << "0.5 tap Nowhere\n3 key back\n";
     std::string cmd = std::string(TRAMLINE_BINARY) + " --headless --assets " + TRAMLINE_SOURCE_DIR +

@@ -160,6 +160,7 @@ TEST(LevelBuilder, BadDescriptionsAreRefusedWithPathAndField) {
         {R"({"train": {"carts": 9}})", "train.carts: must be between 1 and 6"},
         {R"({"countdown": {"minutes": "two"}})", "countdown.minutes: expected a whole number"},
         {R"({"weather": "rain"})", "weather: unknown field"},
+        {R"({"triggers": [{"name": "x", "at": 5, "size": [1e9, 1, 1]}]})", "triggers[0].size[0]: must be between 0.1 and 1000"},
         {R"({"triggers": [{"name": "cartPhysicChanger", "at": 5}]})", "triggers[0].breakTorque: a cartPhysicChanger trigger needs"},
         {R"({"triggers": [{"name": "canSwitch", "at": 5, "breakTorque": 9}]})", "triggers[0].breakTorque: only a cartPhysicChanger"},
     };
@@ -255,4 +256,34 @@ TEST_F(LevelFixture, OnTheFirstLevelTheAccelerationHandShowsFromTheFirstFrame) {
     ASSERT_TRUE(hand);
     EXPECT_TRUE(hand->activeInHierarchy());
     EXPECT_FALSE(GameManager::_instance->_hud->activeSelf()) << "while the HUD is still hidden";
+}
+
+namespace {
+
+// The longest line a description may have: every piece at its longest. Its
+// rails are welded into colliders and lined with scenery on load.
+engine::Json LongestLine(size_t pieces) {
+    engine::Json d = Minimal();
+    d["line"] = engine::Json::array();
+    for (size_t i = 0; i < pieces; ++i) d["line"].push_back({{"straight", 1000}});
+    return d;
+}
+
+}  // namespace
+
+TEST(LevelBuilder, LinesAreLimitedToAHundredPieces) {
+    std::string error;
+    EXPECT_FALSE(LevelBuilder::Build(LongestLine(101), "Level4.json", &error));
+    EXPECT_EQ(error, "Level4.json: line: holds at most 100 entries");
+}
+
+TEST_F(LevelFixture, TheLongestAllowedLineLoads) {
+    std::string error;
+    auto scene = LevelBuilder::Build(LongestLine(100), "Level4.json", &error);
+    ASSERT_TRUE(scene) << error;
+    world.scenes().RegisterSource("Long", [s = *scene](std::string*) { return s; });
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Long"));
+    Run(0.1);  // the first physics steps build the colliders
+    EXPECT_TRUE(world.Find("Track99"));
+    EXPECT_TRUE(world.Find("Scenery"));
 }

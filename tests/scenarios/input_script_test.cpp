@@ -42,6 +42,10 @@ TEST(InputScript, BadLinesAreReportedWithTheirNumbers) {
         {"1 key menu", "line 1: unknown key 'menu'"},
         {"1 tap \"A", "line 1: unclosed quote"},
         {"-1 tap A", "line 1: expected a time"},
+        {"nan tap A", "line 1: expected a time"},
+        {"inf tap A", "line 1: expected a time"},
+        {"1 slider A nan", "line 1: 'slider' expects numbers"},
+        {"1 drag A 5 -inf", "line 1: 'drag' expects numbers"},
     };
     for (auto& c : cases) {
         InputScript s = ParseInputScript(c.line);

@@ -1,5 +1,6 @@
 #include "engine/backend/CanvasPainter.h"
 
+#include "engine/assetpath.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/transform.h"
@@ -142,7 +143,8 @@ TexturePtr CanvasPainter::Sprite(World& world, const std::string& name) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
     std::string root = world.scenes().assetRoot().empty() ? DefaultAssetRoot() : world.scenes().assetRoot();
     std::string error;
-    TexturePtr texture = Texture::Load(root + "/sprites/" + name + ".png", &error);
+    auto path = ResolveAssetPath(root, "sprites/" + name + ".png", &error);
+    TexturePtr texture = path ? Texture::Load(*path, &error) : nullptr;
     if (!texture) {
         Log::Warning("ui: sprite '{}' is drawn as plain colour ({})", name, error);
         missing_.insert(name);

@@ -59,6 +59,7 @@ TRAMLINE_FORWARD(sdl, SDL_GL_SwapWindow, (SDL_Window * window), (window))
 
 TRAMLINE_FORWARD(sdl, SDL_RWFromConstMem, (const void* mem, int size), (mem, size))
 TRAMLINE_FORWARD(sdl, SDL_RWFromFile, (const char* file, const char* mode), (file, mode))
+TRAMLINE_FORWARD(sdl, SDL_RWclose, (SDL_RWops * context), (context))
 TRAMLINE_FORWARD(sdl, SDL_CreateRGBSurfaceWithFormat, (Uint32 flags, int width, int height, int depth, Uint32 format),
                  (flags, width, height, depth, format))
 TRAMLINE_FORWARD(sdl, SDL_CreateRGBSurfaceWithFormatFrom,
@@ -75,6 +76,9 @@ TRAMLINE_FORWARD(sdl, SDL_LoadWAV_RW,
 TRAMLINE_FORWARD(sdl, SDL_FreeWAV, (Uint8 * buffer), (buffer))
 
 TRAMLINE_FORWARD(sdlImage, IMG_Load_RW, (SDL_RWops * src, int freesrc), (src, freesrc))
+TRAMLINE_FORWARD(sdlImage, IMG_LoadPNG_RW, (SDL_RWops * src), (src))
+TRAMLINE_FORWARD(sdlImage, IMG_LoadJPG_RW, (SDL_RWops * src), (src))
+TRAMLINE_FORWARD(sdlImage, IMG_LoadBMP_RW, (SDL_RWops * src), (src))
 TRAMLINE_FORWARD(sdlImage, IMG_SavePNG, (SDL_Surface * surface, const char* file), (surface, file))
 
 TRAMLINE_FORWARD(sdlTtf, TTF_Init, (void), ())
