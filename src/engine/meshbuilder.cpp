@@ -86,6 +86,15 @@ void MeshBuilder::Append(const Mesh& mesh, const Matrix4& transform) {
     }
 }
 
+void MeshBuilder::AddBeam(const Vector3& a, const Vector3& b, float thickness) {
+    const Vector3 d = b - a;
+    const float length = Vec3::Magnitude(d);
+    if (length < 1e-4f) return;
+    const Vector3 dir = d / length;
+    const Vector3 up = std::abs(dir.y) > 0.9f ? Vec3::right : Vec3::up;
+    Append(*MakeBoxMesh({thickness, thickness, length}), TRS((a + b) * 0.5f, Quat::LookRotation(dir, up), Vec3::one));
+}
+
 MeshPtr MeshBuilder::Build(std::string name) const {
     auto m = std::make_shared<Mesh>();
     m->name = std::move(name);

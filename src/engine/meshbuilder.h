@@ -18,6 +18,8 @@ public:
     // Upright, standing on `base`.
     void AddCylinder(const Vector3& base, float radius, float height, int segments);
     void AddCone(const Vector3& base, float radius, float height, int segments);
+    // A bar of square section `thickness` from a to b.
+    void AddBeam(const Vector3& a, const Vector3& b, float thickness);
     // Another mesh's triangles, moved by `transform`.
     void Append(const Mesh& mesh, const Matrix4& transform);
 

@@ -131,6 +131,42 @@ GameObject* CreateTree(World& world, const Vector3& position, float height) {
     return g;
 }
 
+GameObject* CreateBroadleafTree(World& world, const Vector3& position, float height) {
+    MeshBuilder trunk;
+    trunk.AddCylinder(Vec3::zero, height * 0.06f, height * 0.45f, 6);
+    GameObject* g = CreateShape(world, "Tree", trunk.Build("Trunk"), Palette::bark, nullptr);
+    g->transform()->SetPosition(position);
+    // An upward cone on a downward one: a round crown from two solids the builder has.
+    MeshBuilder crown;
+    const float r = height * 0.3f, waist = height * 0.62f;
+    crown.AddCone({0, waist, 0}, r, height - waist, 9);
+    crown.Append(*[&] {
+        MeshBuilder down;
+        down.AddCone(Vec3::zero, r, waist - height * 0.3f, 9);
+        return down.Build("Lower Crown");
+    }(), TRS({0, waist, 0}, Quat::Euler(180, 0, 0), Vec3::one));
+    CreateShape(world, "Crown", crown.Build("Crown"), Palette::broadLeaves, g->transform());
+    return g;
+}
+
+GameObject* CreateHouse(World& world, const Vector3& position, const Quaternion& rotation, const Vector3& size,
+                        const Color& wall) {
+    GameObject* g = CreateBuilding(world, position, rotation, size, wall);
+    // The flat roof slab gives way to a ridge along z.
+    if (Transform* flat = g->transform()->Find("Roof")) world.DestroyImmediate(flat->gameObject());
+    MeshBuilder roof;
+    const float hx = size.x * 0.5f + 0.3f, hz = size.z * 0.5f + 0.3f, eave = size.y, ridge = size.y + size.x * 0.35f;
+    const Vector3 a{-hx, eave, -hz}, b{hx, eave, -hz}, c{hx, eave, hz}, d{-hx, eave, hz};
+    const Vector3 r0{0, ridge, -hz}, r1{0, ridge, hz};
+    roof.AddQuad(a, r0, r1, d, {-1, 1, 0});
+    roof.AddQuad(b, c, r1, r0, {1, 1, 0});
+    roof.AddTriangle(a, b, r0, {0, 0, -1});
+    roof.AddTriangle(d, c, r1, {0, 0, 1});
+    roof.AddQuad(a, b, c, d, {0, -1, 0});
+    CreateShape(world, "Roof", roof.Build("Roof"), Palette::tiles, g->transform());
+    return g;
+}
+
 GameObject* CreateScenery(World& world, const std::vector<Vector3>& path, std::uint64_t seed,
                           const SceneryOptions& options) {
     GameObject* root = world.CreateGameObject("Scenery");
@@ -172,9 +208,14 @@ GameObject* CreateScenery(World& world, const std::vector<Vector3>& path, std::u
                 placed.Add(p, radius);
                 ++placedCount;
                 GameObject* g;
+                // Low buildings are houses under pitched roofs; a third of the trees are broadleaf.
+                const float kind = random.value();
                 if (building) {
                     Quaternion facing = Quat::LookRotation(-side * sign);
-                    g = CreateBuilding(world, p, facing, size, walls[random.Range(0, 5)]);
+                    const Color& wall = walls[random.Range(0, 5)];
+                    g = size.y < 8.0f ? CreateHouse(world, p, facing, size, wall) : CreateBuilding(world, p, facing, size, wall);
+                } else if (kind < 0.35f) {
+                    g = CreateBroadleafTree(world, p, random.Range(5.5f, 9.0f));
                 } else {
                     g = CreateTree(world, p, random.Range(4.5f, 8.0f));
                 }

@@ -20,6 +20,8 @@ inline constexpr Color roof{0.33f, 0.30f, 0.29f, 1};
 inline constexpr Color window{0.25f, 0.36f, 0.48f, 1};
 inline constexpr Color bark{0.40f, 0.28f, 0.18f, 1};
 inline constexpr Color leaves{0.22f, 0.45f, 0.20f, 1};
+inline constexpr Color broadLeaves{0.36f, 0.56f, 0.24f, 1};
+inline constexpr Color tiles{0.60f, 0.26f, 0.18f, 1};
 }  // namespace Palette
 
 MaterialPtr MakeMaterial(const Color& color, std::string name = {});
@@ -35,6 +37,11 @@ GameObject* CreateBuilding(World& world, const Vector3& position, const Quaterni
                            const Color& wall);
 // A trunk and a crown of cones standing on `position`.
 GameObject* CreateTree(World& world, const Vector3& position, float height = 6.0f);
+// A trunk and a rounded crown (two cones base to base) of a broadleaf tree.
+GameObject* CreateBroadleafTree(World& world, const Vector3& position, float height = 7.0f);
+// A low building with a pitched roof along its local z.
+GameObject* CreateHouse(World& world, const Vector3& position, const Quaternion& rotation, const Vector3& size,
+                        const Color& wall);
 
 struct SceneryOptions {
     float clearance = 8.0f;     // keep this far from the path on each side

@@ -1,5 +1,7 @@
 #include "level/LevelDescription.h"
 
+#include "tram/TramCatalog.h"
+
 #include "menu/SceneVocabulary.h"
 
 #include <fmt/format.h>
@@ -247,7 +249,7 @@ void ParseTriggers(const Reader& d, LevelDescription& out) {
 void ParseStation(const Reader& d, LevelDescription& out) {
     if (!d.Has("station")) return;
     Reader s = d.At("station");
-    s.OnlyKeys({"piece", "side", "platform", "wait", "alighting", "boarding"});
+    s.OnlyKeys({"piece", "side", "platform", "wait", "alighting", "boarding", "sign"});
     StationDescription station;
     station.path = s.path();
     station.piece = s.String("piece", "");
@@ -260,7 +262,17 @@ void ParseStation(const Reader& d, LevelDescription& out) {
     station.wait = s.Number("wait", 7, 0, 120);
     station.alighting = s.Int("alighting", 2, 0, 20);
     station.boarding = s.Int("boarding", 3, 0, 20);
+    station.sign = s.String("sign", "Station");
+    if (station.sign.size() > 24) Reader::Fail(s.Child("sign"), "at most 24 letters fit on the sign");
     out.station = std::move(station);
+}
+
+const char* const lookNames[] = {"city", "lowFloor", "heritage"};
+std::string LookName(int shape) { return lookNames[shape]; }
+int LookIndex(const std::string& name) {
+    for (int i = 0; i < 3; ++i)
+        if (name == lookNames[i]) return i;
+    return -1;
 }
 
 void ParseTrain(const Reader& d, LevelDescription& out) {
@@ -271,16 +283,30 @@ void ParseTrain(const Reader& d, LevelDescription& out) {
     out.cartGap = t.Number("gap", 1.2, 0.3, 5);
     out.cartMass = t.Number("mass", 4000, 100, 1e6);
     if (d.Has("start")) out.start = d.At("start").Value(0, 1e6);
+    const auto& catalog = TramCatalog();
+    auto fromCatalog = [&](size_t i) {
+        const TramCatalogEntry& c = catalog[i % catalog.size()];
+        return TramDescription{i < catalog.size() ? c.name : "Tram" + std::to_string(i), c.body, c.trim,
+                               static_cast<int>(c.shape), c.couplingStrength};
+    };
     if (d.Has("trams")) {
         Reader trams = d.At("trams");
         for (size_t i = 0; i < trams.Size(); ++i) {
             Reader tram = trams.Item(i);
-            tram.OnlyKeys({"name", "color"});
-            out.trams.push_back({tram.String("name", "Tram" + std::to_string(i)), tram.Colour("color", {0.8f, 0.2f, 0.15f, 1})});
+            tram.OnlyKeys({"name", "color", "trim", "look", "coupling"});
+            TramDescription t = fromCatalog(i);
+            t.name = tram.String("name", t.name);
+            t.color = tram.Colour("color", t.color);
+            t.trim = tram.Colour("trim", t.trim);
+            const std::string look = tram.String("look", LookName(t.shape));
+            t.shape = LookIndex(look);
+            if (t.shape < 0) Reader::Fail(tram.Child("look"), "expected city, lowFloor or heritage");
+            t.couplingStrength = tram.Number("coupling", t.couplingStrength, 1, 1e9);
+            out.trams.push_back(t);
         }
     }
     if (out.trams.empty())
-        out.trams = {{"Tram0", {0.78f, 0.16f, 0.12f, 1}}, {"Tram1", {0.14f, 0.36f, 0.72f, 1}}, {"Tram2", {0.2f, 0.55f, 0.3f, 1}}};
+        for (size_t i = 0; i < catalog.size(); ++i) out.trams.push_back(fromCatalog(i));
 }
 
 }  // namespace

@@ -64,11 +64,15 @@ struct StationDescription {
     double wait = 7;
     int alighting = 2;
     int boarding = 3;
+    std::string sign = "Station";  // the name on the platform's sign
 };
 
+// One garage tram as this level shows it; unset fields come from TramCatalog.
 struct TramDescription {
     std::string name;
-    engine::Color color;
+    engine::Color color, trim;
+    int shape = 0;  // TramShape
+    double couplingStrength = 1.0e7;
 };
 
 struct LevelDescription {

@@ -1,6 +1,9 @@
 #include "level/LevelEmitters.h"
 #include "level/LevelScene.h"
 #include "menu/SceneVocabulary.h"
+#include "track/SpeedControl.h"
+
+#include <algorithm>
 
 namespace Halvorn::Track::LevelEmitters {
 
@@ -78,6 +81,65 @@ void AddHudControls(LevelScene& s, HudIds& ids, Json& children) {
                              "A turn is coming: take it slowly"));
 }
 
+// Metres along the route from the main line's start to `at` on `line`: the
+// line's own distance plus the length of every line it branches off.
+double RouteDistance(const LevelScene& s, int line, double at) {
+    std::vector<int> parent(s.d.lines.size(), -1);
+    for (size_t l = 0; l < s.d.lines.size(); ++l)
+        if (const auto& junction = s.d.lines[l].pieces.back().junction)
+            for (const std::string& branch : junction->positions)
+                if (int b = s.d.LineIndex(branch); b >= 0) parent[static_cast<size_t>(b)] = static_cast<int>(l);
+    double total = at;
+    for (int x = parent[static_cast<size_t>(line)], guard = 0; x >= 0 && guard < 8; x = parent[static_cast<size_t>(x)], ++guard)
+        total += s.g.LineLength(x);
+    return total;
+}
+
+// Marks beside the throttle: brake at the bottom (where the brakes squeal),
+// the line's cruising speed, and full power at the top.
+void AddThrottleMarks(LevelScene& s, Json& children) {
+    const float max = static_cast<float>(s.d.sliderMax), height = 340;
+    const float cruise = static_cast<float>(s.d.driveSpeed) / (SpeedControl::kReferenceFrameTime * 50);
+    const struct {
+        const char* name;
+        const char* text;
+        float value;
+        engine::Color colour;
+    } marks[] = {{"MarkBrake", "Brake", 0, {0.85f, 0.2f, 0.15f, 1}},
+                 {"MarkCruise", "Cruise", std::min(cruise, max), {0.95f, 0.8f, 0.2f, 1}},
+                 {"MarkPower", "Power", max, {0.3f, 0.8f, 0.35f, 1}}};
+    for (const auto& m : marks) {
+        const float y = -height / 2 + height * m.value / max;
+        children.push_back(Rect(s, m.name, {0.5f, 0.5f}, {20, 4}, {-30, y}, Json::array({ImageOf(m.colour)})));
+        children.push_back(Rect(s, "MarkLabel", {0.5f, 0.5f}, {90, 26}, {-90, y},
+                                Json::array({Component("Text", Json{{"text", m.text}, {"fontSize", 20}, {"alignment", 5}})})));
+    }
+}
+
+// The speed and next-stop readouts at the left, below where the turn arrows
+// show (a long stop name runs under them), and what they count against.
+void AddReadouts(LevelScene& s, Json& children, Json& components) {
+    const long speedId = s.NewId(), stopId = s.NewId();
+    Json readoutText = Component("Text", Json{{"text", ""}, {"fontSize", 28}, {"alignment", 3}});
+    Json stopLabel = Component("Text", Json{{"text", ""}, {"fontSize", 24}, {"alignment", 3}});
+    children.push_back(Rect(s, "SpeedText", {0, 1}, {260, 40}, {150, -200}, Json::array({readoutText}), speedId));
+    children.push_back(Rect(s, "StopText", {0, 1}, {260, 36}, {150, -240}, Json::array({stopLabel}), stopId));
+    const double half = s.d.cartLength / 2, startFront = s.CartDistance(0) + half;
+    Json stops = Json::array(), names = Json::array();
+    if (s.d.station) {
+        const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece())];
+        stops.push_back(RouteDistance(s, piece.line, piece.startDistance + s.StationStopDistance() + half) - startFront);
+        names.push_back(s.d.station->sign);
+    }
+    if (s.d.park) {
+        stops.push_back(RouteDistance(s, s.d.park->line, s.d.park->at) - startFront);
+        names.push_back("End");
+    }
+    components.push_back(Component("HudReadout", Json{{"cart", LevelScene::Ref(s.cartIds.front())},
+                                                      {"speedText", LevelScene::Ref(speedId)}, {"stopText", LevelScene::Ref(stopId)},
+                                                      {"stops", stops}, {"stopNames", names}}));
+}
+
 }  // namespace
 
 void EmitHud(LevelScene& s) {
@@ -103,6 +165,7 @@ void EmitHud(LevelScene& s) {
                                                                 {"fillRect", LevelScene::Ref(LevelScene::ComponentId(fillId, 0))}, {"handleRect", LevelScene::Ref(LevelScene::ComponentId(handleId, 0))}})}),
                           s.sliderId);
     sliderObj["children"] = Json::array({fillArea, handleArea});
+    AddThrottleMarks(s, sliderObj["children"]);
     Json timer = Rect(s, SceneVocabulary::TimerText, {0.5f, 1}, {220, 64}, {0, -44}, Json::array({TextOf("--:--", 44)}), s.timerTextId);
     auto hand = [&](const char* name, long id, const char* text, float y) {
         Json h = Rect(s, name, {1, 0}, {300, 90}, {-300, y}, Json::array({ImageOf({0.05f, 0.05f, 0.08f, 0.75f})}), id);
@@ -114,11 +177,11 @@ void EmitHud(LevelScene& s) {
     AddHudControls(s, ids, children);
     Json controller{{"aiPopUp", LevelScene::Ref(ids.aiPopUp)}, {"turningPopUp", LevelScene::Ref(ids.turningPopUp)},
                     {"takeLeftObj", LevelScene::Ref(ids.turnLeft)}, {"TakeRightObj", LevelScene::Ref(ids.turnRight)}};
+    Json components = Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}}),
+                                   Component("UiController", controller), Component("ThrottleKeys"), Component("HudKeys")});
+    AddReadouts(s, children, components);
     Json hud{{"id", s.NewId()}, {"name", SceneVocabulary::Tags::Hud}, {"tag", SceneVocabulary::Tags::Hud},
-             {"components", Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}}),
-                                         Component("UiController", controller), Component("ThrottleKeys"),
-                                         Component("HudKeys")})},
-             {"children", children}};
+             {"components", components}, {"children", children}};
     s.objects.push_back(hud);
     // The help hands have a canvas of their own: the level controller shows the
     // first one from the first frame, while the HUD is still hidden.

@@ -2,6 +2,11 @@
 #include "level/LevelScene.h"
 #include "menu/SceneVocabulary.h"
 
+#include "level/LevelScenery.h"
+#include "track/EndOfLineBehavior.h"
+
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace Halvorn::Track::LevelEmitters {
@@ -80,6 +85,44 @@ void EmitLevelObjects(LevelScene& s) {
     s.objects.push_back(Json{{"name", "Sun"}, {"euler", V({50, -30, 0})}, {"components", Json::array({Component("Light")})}});
 }
 
+namespace {
+
+// Every line's centre every 4 m (close enough to follow a 15 m bend), one
+// line after the other; lines too long for the scenery's point limit get
+// points further apart.
+void AddLinePoints(const LevelScene& s, Json& points, Json& starts) {
+    double total = 0;
+    for (size_t line = 0; line < s.d.lines.size(); ++line) total += s.g.LineLength(static_cast<int>(line));
+    const double room = static_cast<double>(LevelScenery::kMaxPathPoints - 2 * s.d.lines.size());
+    const double step = std::max(4.0, total / room);
+    int count = 0;
+    for (size_t line = 0; line < s.d.lines.size(); ++line) {
+        const int l = static_cast<int>(line);
+        const double length = s.g.LineLength(l);
+        starts.push_back(count);
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
+        for (int k = 0; k <= steps; ++k, ++count)
+            points.push_back(V(s.g.FrameAt(l, length * k / steps, "line").position));
+    }
+}
+
+// Buffer stops a metre past every open end of a line, facing the train.
+void AddBufferStops(const LevelScene& s, Json& positions, Json& yaws) {
+    if (s.d.endOfLine != static_cast<int>(EndOfLineBehavior::EndStop)) return;
+    auto add = [&](const LevelGeometry::Frame& f, float ahead) {
+        positions.push_back(V(f.position + f.forward() * ahead));
+        yaws.push_back(engine::Quat::EulerAngles(f.rotation).y + (ahead < 0 ? 180.0f : 0.0f));
+    };
+    add(s.g.FrameAt(0, 0, "line"), -1);
+    for (size_t line = 0; line < s.d.lines.size(); ++line) {
+        const LineDescription& l = s.d.lines[line];
+        if (l.pieces.back().junction || !l.rejoin.empty()) continue;
+        add(s.g.FrameAt(static_cast<int>(line), s.g.LineLength(static_cast<int>(line)), "line"), 1);
+    }
+}
+
+}  // namespace
+
 void EmitScenery(LevelScene& s) {
     // Points every 10 m along every line, for keeping buildings off the rails.
     Json path = Json::array();
@@ -87,19 +130,35 @@ void EmitScenery(LevelScene& s) {
         const double length = s.g.LineLength(static_cast<int>(line));
         for (double at = 0; at <= length; at += 10) path.push_back(V(s.g.FrameAt(static_cast<int>(line), at, "line").position));
     }
-    Json positions = Json::array(), yaws = Json::array(), lengths = Json::array();
-    // A first platform where the passengers board at the start.
+    Json positions = Json::array(), yaws = Json::array(), lengths = Json::array(), names = Json::array();
+    // A first platform where the passengers board at the start; the station's carries its name.
     LevelGeometry::Frame first = s.g.FrameAt(0, s.CartDistance(0), "start");
     s.platforms.push_back({first.position + first.right() * (s.StationSide() * 3.0f), first.rotation, 30});
-    for (auto& p : s.platforms) {
+    for (size_t i = 0; i < s.platforms.size(); ++i) {
+        const auto& p = s.platforms[i];
         positions.push_back(V(p.position + Vector3(0, 0.35f, 0)));
-        yaws.push_back(engine::Quat::EulerAngles(p.rotation).y + (s.StationSide() > 0 ? 180.0f : 0.0f));
+        // The platform's painted edge is on its local -x side: turned round when the track runs on its right.
+        yaws.push_back(engine::Quat::EulerAngles(p.rotation).y + (s.StationSide() < 0 ? 180.0f : 0.0f));
         lengths.push_back(p.length);
+        names.push_back(i + 1 < s.platforms.size() && s.d.station ? s.d.station->sign : std::string());
+    }
+    Json points = Json::array(), starts = Json::array(), stops = Json::array(), stopYaws = Json::array();
+    AddLinePoints(s, points, starts);
+    AddBufferStops(s, stops, stopYaws);
+    // The platform view at the start and at the station stop.
+    Json clear = Json::array();
+    auto viewFrom = [&](const LevelGeometry::Frame& f) { clear.push_back(V(f.position + f.rotation * s.PlatformView())); };
+    viewFrom(first);
+    if (s.d.station) {
+        const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece())];
+        viewFrom(s.g.FrameAt(piece.line, std::min(s.g.LineLength(piece.line), piece.startDistance + s.StationStopDistance()), "station"));
     }
     s.objects.push_back(Json{{"name", "Scenery"},
                              {"components", Json::array({Component("LevelScenery", Json{
                                  {"path", path}, {"seed", s.d.seed},
-                                 {"platformPositions", positions}, {"platformYaws", yaws}, {"platformLengths", lengths}})})}});
+                                 {"platformPositions", positions}, {"platformYaws", yaws}, {"platformLengths", lengths},
+                                 {"platformNames", names}, {"linePoints", points}, {"lineStarts", starts},
+                                 {"mastSide", -s.StationSide()}, {"bufferStops", stops}, {"bufferStopYaws", stopYaws}, {"keepClear", clear}})})}});
 }
 
 }  // namespace Halvorn::Track::LevelEmitters

@@ -49,6 +49,11 @@ public:
     // The lead cart stops this far into the station's piece.
     double StationStopDistance() const { return (d.carts - 1) * (d.cartLength + d.cartGap) + 5.0; }
     double StationBrakeForce(double speed, double driveForce) const;
+    // Where the platform view stands, in the lead cart's frame: far enough
+    // back that the tram, its doors and the platform fit the frame.
+    engine::Vector3 PlatformView() const {
+        return {StationSide() * 15.0f, 3.4f, -static_cast<float>(d.cartLength) * 0.45f};
+    }
 
 private:
     long nextId_ = 1;

@@ -1,5 +1,7 @@
 #include "level/LevelScenery.h"
 
+#include "level/TrackSideArt.h"
+
 #include "engine/proceduralart.h"
 #include "engine/render.h"
 #include "engine/serialize.h"
@@ -9,6 +11,49 @@
 #include <string>
 
 namespace Halvorn::Track {
+
+void LevelScenery::AddStationFurniture(size_t i, float yaw, float length) {
+    engine::World& w = world();
+    const engine::Quaternion r = engine::Quat::Euler(0, yaw, 0);
+    const engine::Vector3 p = platformPositions[i];
+    TrackSideArt::CreateShelter(w, transform(), p + r * engine::Vector3(0, 0, -length * 0.3f), yaw, 3.0f);
+    // The sign stands by the edge, its face to the track.
+    TrackSideArt::CreateNameSign(w, transform(), p + r * engine::Vector3(0.2f, 0, length * 0.3f), yaw + 90, platformNames[i]);
+}
+
+void LevelScenery::ClearCameraSpots(engine::Transform& scenery) {
+    std::vector<engine::GameObject*> doomed;
+    for (engine::Transform* child : scenery.children()) {
+        const engine::Vector3 p = child->position();
+        for (const engine::Vector3& spot : keepClear)
+            if (engine::Vec3::Distance({p.x, 0, p.z}, {spot.x, 0, spot.z}) < keepClearRadius) {
+                doomed.push_back(child->gameObject());
+                break;
+            }
+    }
+    for (engine::GameObject* g : doomed) world().DestroyImmediate(g);
+}
+
+void LevelScenery::AddLineFurniture() {
+    engine::World& w = world();
+    for (size_t l = 0; l < lineStarts.size(); ++l) {
+        const size_t begin = static_cast<size_t>(lineStarts[l]);
+        const size_t end = l + 1 < lineStarts.size() ? static_cast<size_t>(lineStarts[l + 1]) : linePoints.size();
+        if (begin >= end || end > linePoints.size()) continue;
+        const TrackSideArt::Polyline line(linePoints.begin() + static_cast<long>(begin), linePoints.begin() + static_cast<long>(end));
+        if (line.size() < 2) continue;
+        auto add = [&](const char* name, engine::MeshPtr mesh, const engine::Color& colour) {
+            engine::GameObject* g = w.CreateGameObject(name, transform());
+            g->AddComponent<engine::MeshFilter>()->mesh = std::move(mesh);
+            g->AddComponent<engine::MeshRenderer>()->SetMaterial(engine::MakeMaterial(colour));
+        };
+        add("Ballast", TrackSideArt::MakeBallast(line), {0.47f, 0.44f, 0.40f, 1});
+        add("Wire", TrackSideArt::MakeWire(line), {0.08f, 0.08f, 0.09f, 1});
+        add("Masts", TrackSideArt::MakeMasts(line, mastSide), {0.38f, 0.40f, 0.42f, 1});
+    }
+    for (size_t i = 0; i < bufferStops.size(); ++i)
+        TrackSideArt::CreateBufferStop(w, transform(), bufferStops[i], i < bufferStopYaws.size() ? bufferStopYaws[i] : 0.0f);
+}
 
 void LevelScenery::Awake() {
     engine::World& w = world();
@@ -20,13 +65,19 @@ void LevelScenery::Awake() {
     for (size_t i = 0; i < platformPositions.size(); ++i) {
         float yaw = i < platformYaws.size() ? platformYaws[i] : 0.0f;
         float length = i < platformLengths.size() ? platformLengths[i] : 20.0f;
-        engine::CreatePlatform(w, platformPositions[i], engine::Quat::Euler(0, yaw, 0), length)
-            ->transform()->SetParent(transform());
+        engine::GameObject* platform = engine::CreatePlatform(w, platformPositions[i], engine::Quat::Euler(0, yaw, 0), length);
+        platform->transform()->SetParent(transform());
+        if (i < platformNames.size() && !platformNames[i].empty()) AddStationFurniture(i, yaw, length);
     }
-    if (path.size() >= 2)
-        engine::CreateScenery(w, path, static_cast<std::uint64_t>(seed))->transform()->SetParent(transform());
-    // Buildings, trees and platforms never move: where they are drawn, they
-    // are drawn as a few merged meshes. A run without a renderer skips that.
+    AddLineFurniture();
+    if (path.size() >= 2) {
+        engine::GameObject* scenery = engine::CreateScenery(w, path, static_cast<std::uint64_t>(seed));
+        scenery->transform()->SetParent(transform());
+        ClearCameraSpots(*scenery->transform());
+    }
+    // Buildings, trees, platforms and the line's furniture never move: where
+    // they are drawn, they are drawn as a few merged meshes. A run without a
+    // renderer skips that.
     if (w.FindService<engine::Renderer>())
         if (engine::GameObject* batches = engine::BatchStaticMeshes(w, *gameObject()))
             batches->transform()->SetParent(transform());
@@ -46,6 +97,13 @@ std::string CheckLimits(const LevelScenery& s) {
     for (float length : s.platformLengths)
         if (!(length >= 0.5f && length <= LevelScenery::kMaxPlatformLength))
             return "field 'platformLengths': each must be between 0.5 and 2000";
+    if (s.linePoints.size() > LevelScenery::kMaxPathPoints)
+        return "field 'linePoints': at most " + std::to_string(LevelScenery::kMaxPathPoints) + " points";
+    for (const std::string& name : s.platformNames)
+        if (name.size() > LevelScenery::kMaxSignLength)
+            return "field 'platformNames': each at most " + std::to_string(LevelScenery::kMaxSignLength) + " letters";
+    if (s.bufferStops.size() > LevelScenery::kMaxPlatforms || s.keepClear.size() > LevelScenery::kMaxPlatforms)
+        return "fields 'bufferStops', 'keepClear': at most " + std::to_string(LevelScenery::kMaxPlatforms) + " each";
     return {};
 }
 
@@ -56,6 +114,14 @@ const auto registration = engine::RegisterComponent<LevelScenery>("LevelScenery"
                               .Field("platformPositions", &LevelScenery::platformPositions)
                               .Field("platformYaws", &LevelScenery::platformYaws)
                               .Field("platformLengths", &LevelScenery::platformLengths)
+                              .Field("platformNames", &LevelScenery::platformNames)
+                              .Field("linePoints", &LevelScenery::linePoints)
+                              .Field("lineStarts", &LevelScenery::lineStarts)
+                              .Field("mastSide", &LevelScenery::mastSide)
+                              .Field("bufferStops", &LevelScenery::bufferStops)
+                              .Field("bufferStopYaws", &LevelScenery::bufferStopYaws)
+                              .Field("keepClear", &LevelScenery::keepClear)
+                              .Field("keepClearRadius", &LevelScenery::keepClearRadius)
                               .Check(CheckLimits);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Builds a level's generated scenery when the scene opens: the ground, the
-// station platform, and buildings and trees along the line, merged into a few
-// static batches when the world has a renderer.
+// platforms with their shelters and name signs, the ballast, masts and wire
+// of every line, buffer stops at its open ends, and buildings and trees
+// along the line, merged into a few static batches when the world has a
+// renderer.
 
 #include "engine/object.h"
 
+#include <string>
 #include <vector>
 
 namespace Halvorn::Track {
@@ -16,6 +19,7 @@ public:
     static constexpr float kMaxGroundSize = 100000.0f;
     static constexpr std::size_t kMaxPlatforms = 64;
     static constexpr float kMaxPlatformLength = 2000.0f;
+    static constexpr std::size_t kMaxSignLength = 24;
 
     std::vector<engine::Vector3> path;  // points along the line, in order
     int seed = 1;
@@ -23,8 +27,23 @@ public:
     std::vector<engine::Vector3> platformPositions;  // middle of each platform's top
     std::vector<float> platformYaws;                 // degrees
     std::vector<float> platformLengths;
+    std::vector<std::string> platformNames;  // non-empty: a shelter and a name sign
+    // Every line's centre, its points a few metres apart, one line after the other.
+    std::vector<engine::Vector3> linePoints;
+    std::vector<int> lineStarts;  // index of each line's first point
+    float mastSide = -1;          // masts stand left (-1) or right (+1) of travel
+    std::vector<engine::Vector3> bufferStops;
+    std::vector<float> bufferStopYaws;
+    // Camera spots: no building or tree is left standing this close to them.
+    std::vector<engine::Vector3> keepClear;
+    float keepClearRadius = 7.0f;
 
     void Awake() override;
+
+private:
+    void AddStationFurniture(size_t platform, float yaw, float length);
+    void AddLineFurniture();
+    void ClearCameraSpots(engine::Transform& scenery);
 };
 
 }  // namespace Halvorn::Track

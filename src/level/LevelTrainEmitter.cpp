@@ -1,6 +1,8 @@
 #include "level/LevelEmitters.h"
+#include "level/LevelLayers.h"
 #include "level/LevelScene.h"
 #include "menu/SceneVocabulary.h"
+#include "tram/TramCatalog.h"
 
 namespace Halvorn::Track::LevelEmitters {
 
@@ -9,6 +11,8 @@ using engine::Vector3;
 using namespace SceneJson;
 
 namespace {
+
+Json V2(float x, float y) { return Json::array({x, y}); }
 
 int Alighting(const LevelScene& s) { return s.d.station ? s.d.station->alighting : 0; }
 
@@ -41,7 +45,7 @@ void EmitCoupling(LevelScene& s, int c, const LevelGeometry::Frame& cart) {
         Component("FixedJoint", Json{{"connectedBody", LevelScene::Ref(LevelScene::ComponentId(s.cartIds[static_cast<size_t>(c)], 1))},
                                       {"breakForce", 1e7}, {"breakTorque", 1e7}}),
         Component("CouplingReport")});
-    s.objects.push_back(Json{{"id", stubId}, {"name", "joint"}, {"position", V(back)},
+    s.objects.push_back(Json{{"id", stubId}, {"name", "joint"}, {"layer", LevelLayers::Coupling}, {"position", V(back)},
                              {"rotation", Q(cart.rotation)}, {"components", stub}});
     // Ball joints (all linear axes locked, angular free = 2), the stub's first.
     auto ball = [](long body, float z) {
@@ -65,14 +69,67 @@ Json HandleTransitions() {
     return Json::array({Json{{"trigger", "Open"}, {"clip", "Open"}}, Json{{"trigger", "Close"}, {"clip", "Close"}}});
 }
 
+Json LookComponent(const LevelScene& s, const TramDescription& look, bool cab, const Json& wheelRefs) {
+    return Component("TramLook", Json{{"shape", look.shape}, {"length", static_cast<float>(s.d.cartLength) - 0.4f},
+                                      {"body", C(look.color)}, {"trim", C(look.trim)}, {"cab", cab},
+                                      {"wheels", wheelRefs}});
+}
+
+engine::Color DoorColour(const TramDescription& look) {
+    if (look.shape == static_cast<int>(TramShape::LowFloor)) return look.trim;
+    return {look.color.r * 0.6f, look.color.g * 0.6f, look.color.b * 0.6f, 1};
+}
+
+// Two axles under each end of a car; TramLook turns the objects into wheels.
+void AddWheels(LevelScene& s, Json& wheels, Json& refs) {
+    const float len = static_cast<float>(s.d.cartLength);
+    for (int w = 0; w < 8; ++w) {
+        const long id = s.NewId();
+        refs.push_back(LevelScene::Ref(id));
+        const float bogie = (w < 4 ? 1.0f : -1.0f) * (len / 2 - 1.5f);
+        const float axle = bogie + ((w / 2) % 2 ? 0.75f : -0.75f);
+        wheels.push_back(Json{{"id", id}, {"name", "Wheel" + std::to_string(w)},
+                              {"position", V({(w % 2 ? 1.0f : -1.0f) * 0.9f, 0.45f, axle})}});
+    }
+}
+
+// A trailer carries one look per garage tram and shows the driven tram's.
+void AddTrailerLooks(LevelScene& s, Json& children, Json& components) {
+    Json refs = Json::array();
+    for (const TramDescription& look : s.d.trams) {
+        const long id = s.NewId();
+        refs.push_back(LevelScene::Ref(id));
+        Json wheels = Json::array(), wheelRefs = Json::array();
+        AddWheels(s, wheels, wheelRefs);
+        Json trailer{{"id", id}, {"name", "Trailer"}, {"children", Json::array()},
+                     {"components", Json::array({Component("WheelRot", Json{{"wheels", wheelRefs}})})}};
+        trailer["children"].push_back(Json{{"name", "Body"}, {"position", V({0, 1.75f, 0})},
+                                           {"components", Json::array({LookComponent(s, look, false, wheelRefs)})}});
+        for (auto& w : wheels) trailer["children"].push_back(w);
+        children.push_back(trailer);
+    }
+    components.push_back(Component("TrailerSelection", Json{{"looks", refs}}));
+}
+
+// A soft dark patch on the ties under a car, riding with it.
+Json BlobShadow(const LevelScene& s) {
+    const Json material{{"color", C({0, 0, 0, 0.38f})}, {"transparent", true}, {"renderQueue", 3000}};
+    return Json{{"name", "Shadow"}, {"position", V({0, 0.075f, 0})},
+                {"components", Json::array({Component("MeshFilter", Json{{"mesh", Json{{"plane", V2(3.0f, static_cast<float>(s.d.cartLength) + 0.3f)}}}}),
+                                            Component("MeshRenderer", Json{{"materials", Json::array({material})}})})}};
+}
+
 void AddLeadCartChildren(LevelScene& s, Json& children) {
     const float len = static_cast<float>(s.d.cartLength);
     const float side = s.StationSide();
     for (size_t i = 0; i < s.tramIds.size(); ++i) {
         long doorA = s.NewId(), doorB = s.NewId();
         Json doors = Json::array();
+        const TramDescription& look = s.d.trams[i];
+        Json wheels = Json::array(), wheelRefs = Json::array();
+        AddWheels(s, wheels, wheelRefs);
         Json body{{"name", "Body"}, {"tag", SceneVocabulary::Tags::TramModel}, {"position", V({0, 1.75f, 0})},
-                  {"components", Visual({2.4f, 2.9f, len - 0.4f}, s.d.trams[i].color)}};
+                  {"components", Json::array({LookComponent(s, look, true, wheelRefs)})}};
         body["components"].push_back(Component("TramModel", Json{{"doors", Json::array({LevelScene::Ref(doorA), LevelScene::Ref(doorB)})}}));
         // Doors slide along local x; each hangs in a slot on the platform side whose
         // x runs along the body, so a door slides along its own side by its width
@@ -83,7 +140,9 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
             const float along = (k == 0 ? 1.0f : -1.0f) * len * 0.2f;
             Json door{{"id", k == 0 ? doorA : doorB}, {"name", "Door" + std::to_string(k)},
                       {"position", V({along, 0, 0})},
-                      {"components", Visual({1.3f, 2.3f, 0.08f}, {0.2f, 0.2f, 0.22f, 1})}};
+                      {"components", Visual({1.3f, 2.3f, 0.08f}, DoorColour(look))},
+                      {"children", Json::array({Json{{"name", "DoorPane"}, {"position", V({0, 0.35f, 0})},
+                                                     {"components", Visual({1.0f, 1.2f, 0.1f}, {0.10f, 0.14f, 0.19f, 1})}}})}};
             door["components"].push_back(Component("DoorScript", Json{{"xPos", along + (k == 0 ? 1.35f : -1.35f)}}));
             slot["children"].push_back(door);
         }
@@ -92,16 +151,9 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
                     {"components", Json::array({Component("Animator", Json{{"clips", HandleClips()}, {"transitions", HandleTransitions()}}),
                                                 Component("TramHandle")})},
                     {"children", Json::array({Json{{"name", "Lever"}, {"components", Visual({0.1f, 0.5f, 0.1f}, {0.1f, 0.1f, 0.1f, 1})}}})}};
-        Json wheels = Json::array(), wheelRefs = Json::array();
-        for (int w = 0; w < 4; ++w) {
-            long wid = s.NewId();
-            wheelRefs.push_back(LevelScene::Ref(wid));
-            wheels.push_back(Json{{"id", wid}, {"name", "Wheel" + std::to_string(w)},
-                                  {"position", V({(w % 2 ? 1.0f : -1.0f) * 0.9f, 0.45f, (w < 2 ? 1.0f : -1.0f) * (len / 2 - 1.5f)})},
-                                  {"components", Visual({0.2f, 0.8f, 0.8f}, {0.15f, 0.15f, 0.15f, 1})}});
-        }
         Json tram{{"id", s.tramIds[i]}, {"name", s.d.trams[i].name},
-                  {"components", Json::array({Component("WheelRot", Json{{"wheels", wheelRefs}})})},
+                  {"components", Json::array({Component("WheelRot", Json{{"wheels", wheelRefs}}),
+                                              Component("TramCouplings", Json{{"strength", look.couplingStrength}})})},
                   {"children", Json::array({body, handle})}};
         for (auto& w : wheels) tram["children"].push_back(w);
         children.push_back(tram);
@@ -117,21 +169,24 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
         }
         children.push_back(group);
     }
-    // Camera anchors ride with the tram: behind it for driving, beside it at the platform.
+    // Camera anchors ride with the tram: behind it for driving (under the
+    // wire, which would cut the view across if the camera rode at its height,
+    // and looking down little, which keeps buildings upright), beside it at the platform.
     const float trainBack = len / 2 + (s.d.carts - 1) * static_cast<float>(s.d.cartLength + s.d.cartGap);
     children.push_back(Json{{"name", SceneVocabulary::Tags::MainCameraPos}, {"tag", SceneVocabulary::Tags::MainCameraPos},
-                            {"position", V({0, 7.5f, -trainBack - 11})}, {"euler", V({15, 0, 0})}});
+                            {"position", V({0, 4.2f, -trainBack - 12})}, {"euler", V({5, 0, 0})}});
     // From the platform, a little behind the doors, looking across at them.
-    Vector3 platformView(side * 9.0f, 2.6f, -len * 0.25f);
-    const float platformYaw = side > 0 ? 285.0f : 75.0f;
+    const Vector3 platformView = s.PlatformView();
+    const float platformYaw = side > 0 ? 282.0f : 78.0f;
     children.push_back(Json{{"name", SceneVocabulary::Tags::ParkCameraPos}, {"tag", SceneVocabulary::Tags::ParkCameraPos}, {"position", V(platformView)},
-                            {"euler", V({8, platformYaw, 0})}});
+                            {"euler", V({6, platformYaw, 0})}});
     children.push_back(Json{{"name", SceneVocabulary::Tags::DriverCam}, {"tag", SceneVocabulary::Tags::DriverCam}, {"position", V({0.4f, 2.6f, len / 2 - 0.8f})},
                             {"components", Json::array({Json{{"type", "Camera"}, {"enabled", false}, {"fields", Json{{"fieldOfView", 70}}}}})}});
     // The level camera starts on the platform view and flies to the driving view.
     children.push_back(Json{{"name", SceneVocabulary::Tags::MainCamera}, {"tag", SceneVocabulary::Tags::MainCamera}, {"position", V(platformView)},
-                            {"euler", V({8, platformYaw, 0})},
-                            {"components", Json::array({Component("Camera", Json{{"fieldOfView", 60}, {"farClipPlane", 800}})})}});
+                            {"euler", V({6, platformYaw, 0})},
+                            {"components", Json::array({Component("Camera", Json{{"fieldOfView", 60}, {"farClipPlane", 800}}),
+                                                        Component("FieldOfViewFit", Json{{"verticalFov", 60}})})}});
 }
 
 }  // namespace
@@ -164,8 +219,8 @@ void EmitTrain(LevelScene& s) {
         if (c == 0) components.push_back(Component("CartTriggerCheck"));
         Json children = Json::array();
         if (c == 0) AddLeadCartChildren(s, children);
-        else children.push_back(Json{{"name", "Trailer"}, {"position", V({0, 1.75f, 0})},
-                                     {"components", Visual({2.4f, 2.9f, static_cast<float>(s.d.cartLength) - 0.4f}, {0.85f, 0.85f, 0.8f, 1})}});
+        else AddTrailerLooks(s, children, components);
+        children.push_back(BlobShadow(s));
         s.objects.push_back(Json{{"id", id}, {"name", "Cart" + std::to_string(c + 1)}, {"position", V(f.position)},
                                 {"rotation", Q(f.rotation)}, {"components", components}, {"children", children}});
         if (c > 0) EmitCoupling(s, c, f);

@@ -155,7 +155,9 @@ TEST(Scenery, PiecesAreMadeOfColouredMeshes) {
     GameObject* tree = CreateTree(world, {20, 0, 0});
     GameObject* platform = CreatePlatform(world, {0, 0.35f, 30}, Quat::identity, 40);
     GameObject* ground = CreateGround(world, {0, 0, 0}, 500);
-    for (GameObject* g : {building, tree, platform, ground}) {
+    GameObject* house = CreateHouse(world, {40, 0, 0}, Quat::identity, {8, 6, 7}, {0.8f, 0.7f, 0.6f, 1});
+    GameObject* broadleaf = CreateBroadleafTree(world, {60, 0, 0});
+    for (GameObject* g : {building, tree, platform, ground, house, broadleaf}) {
         SCOPED_TRACE(g->name);
         auto renderers = g->GetComponentsInChildren<MeshRenderer>();
         ASSERT_FALSE(renderers.empty());
@@ -172,6 +174,12 @@ TEST(Scenery, PiecesAreMadeOfColouredMeshes) {
     MeshPtr w = windows->GetComponent<MeshFilter>()->mesh;
     EXPECT_GT(w->triangles().size(), 3u * 2 * 3 * 4);
     EXPECT_NEAR(building->GetComponent<MeshFilter>()->mesh->boundsCenter().y, 5.0f, 1e-4f);
+    // A house has one roof, pitched: its ridge stands above the walls.
+    Transform* roof = house->transform()->Find("Roof");
+    ASSERT_NE(roof, nullptr);
+    MeshPtr r = roof->GetComponent<MeshFilter>()->mesh;
+    EXPECT_NEAR(r->boundsCenter().y + r->boundsSize().y / 2, 6.0f + 8 * 0.35f, 1e-3f);
+    EXPECT_EQ(house->transform()->childCount(), 2) << "roof and windows";
 }
 
 TEST(Screen, FullScreenWithoutAWindowOnlyKeepsTheFlagAndListenersCanLeave) {

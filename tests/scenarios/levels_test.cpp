@@ -55,20 +55,50 @@ protected:
 
 }  // namespace
 
-TEST_F(Scenario, TheAutopilotCompletesEveryLevel) {
-    auto levels = LevelsThatExist();
-    ASSERT_FALSE(levels.empty());
-    for (int n : levels) {
-        RunResult run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --seed 1 --log-format timed --prefs " + Prefs());
-        EXPECT_EQ(run.exitCode, 0) << "level " << n << ":\n" << run.output;
-        EXPECT_NE(run.output.find("info: levelcomplete"), std::string::npos) << run.output;
-        // Parked before the countdown ran out, with time to spare.
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(run.output, m, std::regex("t=([0-9.]+) f=[0-9]+ info: parked"))) << run.output;
-        RunResult unlocked = Tramline("prefs get unlockedLevels --prefs " + Prefs());
-        EXPECT_EQ(unlocked.output, std::to_string(n + 1) + "\n") << "the unlock rule ran";
-    }
+// The countdown a level description sets, in seconds.
+double Countdown(int n) {
+    std::ifstream in(std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(n) + ".json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex("\"countdown\"\\s*:\\s*\\{\\s*\"minutes\"\\s*:\\s*([0-9]+)\\s*,\\s*\"seconds\"\\s*:\\s*([0-9]+)")))
+        return 180;
+    return std::stod(m[1]) * 60 + std::stod(m[2]);
 }
+
+class EveryLevel : public Scenario, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryLevel, TheAutopilotCompletesItWithTimeToSpare) {
+    const int n = GetParam();
+    RunResult run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --seed 1 --log-format timed --prefs " + Prefs());
+    EXPECT_EQ(run.exitCode, 0) << "level " << n << ":\n" << run.output;
+    EXPECT_NE(run.output.find("info: levelcomplete"), std::string::npos) << run.output;
+    // Parked with a tenth of the countdown to spare, counting from the program's start
+    // (the countdown itself starts later, after the opening).
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.output, m, std::regex("t=([0-9.]+) f=[0-9]+ info: parked"))) << run.output;
+    EXPECT_LE(std::stod(m[1]), 0.9 * Countdown(n)) << "level " << n;
+    RunResult unlocked = Tramline("prefs get unlockedLevels --prefs " + Prefs());
+    EXPECT_EQ(unlocked.output, std::to_string(n + 1) + "\n") << "the unlock rule ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::ValuesIn(LevelsThatExist()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+// Levels with a forbidden branch: taking it at every junction fails the level by crossing.
+class WrongBranch : public Scenario, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WrongBranch, FailsTheLevelByCrossing) {
+    const int n = GetParam();
+    RunResult run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --wrong-branch --seed 1 --log-format timed --prefs " + Prefs());
+    EXPECT_NE(run.output.find("info: trackCrossedTrigger triggerd"), std::string::npos) << "level " << n << ":\n" << run.output;
+    EXPECT_NE(run.output.find("info: +++failed"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("parked"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WrongBranch, ::testing::Values(7, 9, 11, 12, 14, 15),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+TEST(LevelFiles, FifteenLevelsExist) { EXPECT_EQ(LevelsThatExist().size(), 15u); }
 
 TEST_F(Scenario, FirstLevelFailsWhenTheThrottleIsNeverTouched) {
     RunResult run = Tramline("--headless --level 1 --seconds 200 --seed 1 --log-format timed --prefs " + Prefs());
