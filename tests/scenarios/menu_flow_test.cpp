@@ -51,6 +51,9 @@ protected:
         auto doc = engine::ParseJsonFile(std::string(TRAMLINE_SOURCE_DIR) + "/assets/menu/Menu.json", &error);
         ASSERT_TRUE(doc) << error;
         menuData = *doc;
+        // These runs count the menu's own payments: the first start's welcome
+        // gift (tested with its page) is taken as claimed already.
+        ASSERT_EQ(Tramline("prefs set IsGotWelcomeGift true" + Prefs()).exitCode, 0);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string Prefs() const { return " --prefs " + (dir / "prefs.sqlite3").string(); }
