@@ -57,7 +57,7 @@ bool Autopilot::InLevel(engine::World& world) {
         }
         return true;
     }
-    if (scene == SceneNames::Menu && !menu_.Step(world)) result_ = false;
+    if (scene == SceneNames::Menu && !adInTheWay_ && !menu_.Step(world)) result_ = false;
     return false;
 }
 
@@ -78,10 +78,9 @@ bool AiTramOnItsWay(engine::World& world) {
 
 void Autopilot::BeginFrame(engine::World& world) {
     if (result_) return;
-    // Ads and the reward pop-up come first, in a level and in the menu alike.
     auto& ui = engine::ui::UISystem::Of(world);
-    if (CloseAdsAndPopUps(world, ui)) return;
-    if (!InLevel(world)) return;
+    adInTheWay_ = CloseAdsAndPopUps(world, ui);
+    if (!InLevel(world) || adInTheWay_) return;
     // A player needs a moment between two moves of the same finger.
     if (!Ready(world)) return;
     if (stickHeld_) {

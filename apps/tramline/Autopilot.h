@@ -75,6 +75,7 @@ private:
     std::string levelScene_;
     MenuPilot menu_;
     int played_ = 0;
+    bool adInTheWay_ = false;  // an ad or the reward pop-up covers the screen this frame
     double lastActionAt_ = -1;
     bool stickHeld_ = false;
     mutable engine::GameObject* control_ = nullptr;

@@ -2,6 +2,7 @@
 // into a scheduler the way a fetched document is. Offline, so the links a
 // document carries are never fetched.
 
+#include "FuzzSupport.h"
 #include "ads/AdManager.h"
 #include "ads/XMLReader.h"
 #include "engine/http.h"
@@ -34,8 +35,9 @@ struct Rig {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::QuietLog();
     static Rig* rig = new Rig();  // one world for the whole run
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string text = fuzz::Text(data, size);
     rig->reader->ApplyCommonDocument(text, *rig->manager);
     rig->reader->ApplyMenuAdDocument(text, *rig->manager);
     // Offline picture requests end on the next frames; their sequences finish there.
