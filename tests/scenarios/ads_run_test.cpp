@@ -2,6 +2,8 @@
 // a level started directly keeps the framework without leaving the level, and
 // --ads chooses the networks.
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,22 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-ProgramRun Tramline(const std::string& args) {
-    ProgramRun run;
-    FILE* p = popen((std::string(TRAMLINE_BINARY) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) run.output.append(buf, n);
-    const int status = pclose(p);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 class AdsRun : public ::testing::Test {
 protected:
