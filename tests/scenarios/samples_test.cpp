@@ -2,31 +2,16 @@
 // a game calls the scheduler: menu, level selection, garage, a level completed
 // and one failed, and their result pages.
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-ProgramRun Tramline(const std::string& args) {
-    ProgramRun run;
-    FILE* p = popen((std::string(TRAMLINE_BINARY) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) run.output.append(buf, n);
-    const int status = pclose(p);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::vector<std::string> PageReports(const std::string& output) {
     std::vector<std::string> pages;
