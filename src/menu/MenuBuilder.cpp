@@ -23,6 +23,8 @@ struct TramEntry {
     std::string name, title;
     Color color;
     int cost = 0;
+    TramShape shape = TramShape::City;
+    Color trim{0.93f, 0.88f, 0.74f, 1};
 };
 
 struct MenuData {
@@ -39,7 +41,7 @@ std::vector<TramEntry> CatalogTrams() {
         const char* title = t.shape == TramShape::City       ? "City"
                             : t.shape == TramShape::LowFloor ? "Low Floor"
                                                              : "Heritage";
-        trams.push_back({t.name, title, t.body, t.price});
+        trams.push_back({t.name, title, t.body, t.price, t.shape, t.trim});
     }
     return trams;
 }
@@ -92,6 +94,10 @@ MenuData Read(const Json& d) {
                 Fail(path + ".cost: expected a whole number 0 … 1000000");
             e.cost = t["cost"].get<int>();
         }
+        // A tram the catalogue knows keeps its body; others take the shapes in turn.
+        e.shape = static_cast<TramShape>(i % 3);
+        for (const TramCatalogEntry& c : TramCatalog())
+            if (c.name == e.name) e.shape = c.shape, e.trim = c.trim;
         data.trams.push_back(e);
     }
     return data;
@@ -170,20 +176,35 @@ private:
         return root;
     }
 
+    // The tram's own procedural body on its bogies, as the levels build it.
     Json TramModel(size_t i) {
         const TramEntry& t = data_.trams[i];
         long id = ui_.NewId();
         tramIds_.push_back(id);
-        Json body = Box("Body", {0, 1.75f, 0}, {2.4f, 2.6f, 9}, t.color);
-        Json roof = Box("Roof", {0, 3.2f, 0}, {2.2f, 0.3f, 8.4f}, {0.85f, 0.85f, 0.82f, 1});
-        Json windows = Box("Windows", {0, 2.25f, 0}, {2.45f, 0.8f, 7.6f}, {0.2f, 0.3f, 0.42f, 1});
-        Json wheels = Box("Bogies", {0, 0.4f, 0}, {2.0f, 0.5f, 7}, {0.15f, 0.15f, 0.15f, 1});
+        Json children = Json::array(), wheelRefs = Json::array();
+        constexpr float kLength = 9.6f, kBogie = 3.5f;
+        for (int w = 0; w < 8; ++w) {
+            long wheel = ui_.NewId();
+            wheelRefs.push_back(UiDoc::Ref(wheel));
+            const float axle = (w < 4 ? 1.0f : -1.0f) * kBogie + ((w / 2) % 2 ? 0.75f : -0.75f);
+            children.push_back(Json{{"id", wheel},
+                                    {"name", "Wheel" + std::to_string(w)},
+                                    {"position", Json::array({(w % 2 ? 1.0f : -1.0f) * 0.9f, 0.45f, axle})}});
+        }
+        Json look = UiDoc::Component("TramLook", Json{{"shape", static_cast<int>(t.shape)},
+                                                      {"length", kLength},
+                                                      {"body", UiDoc::Colour(t.color)},
+                                                      {"trim", UiDoc::Colour(t.trim)},
+                                                      {"cab", true},
+                                                      {"wheels", wheelRefs}});
+        children.push_back(
+            Json{{"name", "Body"}, {"position", Json::array({0, 1.75f, 0})}, {"components", Json::array({look})}});
         Json model{{"id", id},
                    {"name", t.name},
                    {"active", i == 0},
                    {"euler", Json::array({0, 35, 0})},
                    {"components", Json::array()},
-                   {"children", Json::array({body, roof, windows, wheels})}};
+                   {"children", children}};
         if (turning_) model["components"].push_back(UiDoc::Component("RotateObject"));
         return model;
     }
@@ -300,24 +321,29 @@ private:
         Json page = Page("LevelSelectionPage", pageIds_[1], true);
         long title = ui_.NewId(), back = ui_.NewId();
         UiDoc::AddChild(page, Title("LevelSelectionTitle", "CHOOSE A LEVEL", title));
-        // Three buttons to a page of the strip: its scroll positions (627, 213,
-        // -184, -591) bring levels 4, 7, 10 and 13 to the middle.
-        Json strip = ui_.Rect("LevelStrip", {0.5f, 0.5f}, {0, 0}, {1034, 0});
-        UiDoc::Add(strip, UiDoc::Component("LevelSelection"));
+        // Nine buttons fit across the reference width. The strip starts with
+        // levels 1-9 in view; its scroll positions (627, 213, -184, -591) keep
+        // the newest open level on screen, the last one showing levels 7-15.
+        long prev = ui_.NewId(), next = ui_.NewId();
+        Json strip = ui_.Rect("LevelStrip", {0.5f, 0.5f}, {0, 0}, {213, 0});
+        UiDoc::Add(strip, UiDoc::Component("LevelSelection",
+                                           Json{{"prevBtn", UiDoc::Ref(prev)}, {"nextBtn", UiDoc::Ref(next)}}));
         std::vector<long> buttons;
         for (int n = 1; n <= SceneNames::LevelCount; ++n) {
             long id = ui_.NewId(), lock = ui_.NewId();
             buttons.push_back(id);
             Json b = ui_.ButtonObject(fmt::format("Level{}Btn", n), std::to_string(n), {0.5f, 0.5f}, {120, 120},
-                                      {-1034.0f + 135.0f * static_cast<float>(n - 2), 0}, kOrange, id);
+                                      {-874.0f + 135.0f * static_cast<float>(n), 0}, kOrange, id);
             Json lockMark = ui_.Fill("Lock", lock);
             UiDoc::AddImage(lockMark, {0.05f, 0.05f, 0.08f, 0.78f});
-            UiDoc::AddChild(lockMark, ui_.Label("LockText", "LOCKED", 16, {0.5f, 0}, {120, 30}, {0, 20}));
+            UiDoc::AddChild(lockMark, ui_.Label("LockText", "LOCKED", 20, {0.5f, 0}, {120, 30}, {0, 18}));
             UiDoc::AddChild(b, lockMark);
             UiDoc::Add(
                 b, UiDoc::Component("LoadCurrentLevel", Json{{"currentLevel", n}, {"lockImage", UiDoc::Ref(lock)}}));
             UiDoc::AddChild(strip, b);
         }
+        UiDoc::AddChild(page, ui_.ButtonObject("levelsPrevBtn", "<", {0.5f, 0.5f}, {140, 80}, {-90, -130}, kBlue, prev));
+        UiDoc::AddChild(page, ui_.ButtonObject("levelsNextBtn", ">", {0.5f, 0.5f}, {140, 80}, {90, -130}, kBlue, next));
         UiDoc::AddChild(page, strip);
         Json backBtn = Routed("tramSelectionBtn", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey, back);
         UiDoc::AddChild(page, backBtn);
