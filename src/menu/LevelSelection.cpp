@@ -13,9 +13,10 @@
 namespace Halvorn::Track {
 
 namespace {
-// The arrows' stops, first levels first. 627 shows no level that 213 hides,
-// so the arrows skip it.
-constexpr std::array<float, 3> kStops{213.0f, -184.0f, -591.0f};
+// The arrows' stops, first levels first: the opening positions and one more
+// page of three, so that a narrow (portrait) window, which shows five
+// buttons, also reaches the first and the last levels.
+constexpr std::array<float, 5> kStops{627.0f, 213.0f, -184.0f, -591.0f, -998.0f};
 
 void SetInteractable(engine::GameObject* button, bool on) {
     if (!button) return;

@@ -136,7 +136,7 @@ public:
         menuCameraId_ = ui_.NewId();
         selectionCameraId_ = ui_.NewId();
         objects.push_back(Camera("MenuCamera", menuCameraId_, {0, 4, -18}, {10, 0, 0}, true));
-        objects.push_back(Camera("SelectionCamera", selectionCameraId_, {0, 4.5f, -15}, {12, 0, 0}, false));
+        objects.push_back(Camera("SelectionCamera", selectionCameraId_, {0, 5.5f, -19}, {12, 0, 0}, false));
         objects.push_back(Json{{"name", "Sun"},
                                {"euler", Json::array({50, -30, 0})},
                                {"components", Json::array({UiDoc::Component("Light")})}});
@@ -156,12 +156,15 @@ private:
                  {"id", UiDoc::CompId(id, 1)},
                  {"enabled", enabled},
                  {"fields", Json{{"fieldOfView", 50}, {"farClipPlane", 500}}}};
+        // A portrait window opens the view upwards so that the tram still fits across.
+        Json fit = UiDoc::Component("FieldOfViewFit",
+                                    Json{{"verticalFov", 50}, {"minHorizontalFov", 66}, {"maxVerticalFov", 105}});
         return Json{{"id", id},
                     {"name", name},
                     {"tag", "MainCamera"},
                     {"position", Json::array({p.x, p.y, p.z})},
                     {"euler", Json::array({euler.x, euler.y, euler.z})},
-                    {"components", Json::array({cam})}};
+                    {"components", Json::array({cam, fit})}};
     }
 
     Json Backdrop() {
@@ -368,15 +371,15 @@ private:
         }
         UiDoc::AddChild(page, ui_.ButtonObject("prevTramBtn", "<", {0, 0.5f}, {110, 110}, {100, 0}, kBlue, prev));
         UiDoc::AddChild(page, ui_.ButtonObject("nextTramBtn", ">", {1, 0.5f}, {110, 110}, {-100, 0}, kBlue, next));
-        Json patchObj = ui_.Rect("CostPatch", {0.5f, 0}, {260, 60}, {0, 200}, patch);
+        Json patchObj = ui_.Rect("CostPatch", {0.5f, 0}, {260, 60}, {0, 250}, patch);
         UiDoc::AddImage(patchObj, kPanel);
         Json coinObj = ui_.Rect("CoinIcon", {0, 0.5f}, {40, 40}, {34, 0}, coin);
         UiDoc::AddImage(coinObj, {0.95f, 0.8f, 0.2f, 1});
         UiDoc::AddChild(patchObj, coinObj);
         UiDoc::AddChild(page, patchObj);
-        UiDoc::AddChild(page, ui_.Label("CostText", "Free", 32, {0.5f, 0}, {220, 60}, {20, 200}, cost));
-        UiDoc::AddChild(page, ui_.ButtonObject("buyBtn", "BUY", {0.5f, 0}, {240, 80}, {-140, 100}, kOrange, buy));
-        UiDoc::AddChild(page, ui_.ButtonObject("continueBtn", "DRIVE", {0.5f, 0}, {240, 80}, {140, 100}, kGreen, go));
+        UiDoc::AddChild(page, ui_.Label("CostText", "Free", 32, {0.5f, 0}, {220, 60}, {20, 250}, cost));
+        UiDoc::AddChild(page, ui_.ButtonObject("buyBtn", "BUY", {0.5f, 0}, {240, 80}, {-140, 160}, kOrange, buy));
+        UiDoc::AddChild(page, ui_.ButtonObject("continueBtn", "DRIVE", {0.5f, 0}, {240, 80}, {140, 160}, kGreen, go));
         Json shareObj = ui_.ButtonObject("shareBtn", "SHARE", {1, 0}, {160, 60}, {-120, 200}, kBlue, share);
         shareObj["active"] = false;
         UiDoc::AddChild(page, shareObj);
@@ -401,8 +404,14 @@ private:
         for (const TramEntry& t : data_.trams) {
             long id = ui_.NewId();
             icons.push_back(id);
-            Json icon = ui_.Rect(t.name + "Icon", {0.5f, 0.5f}, {260, 90}, {0, 20}, id);
+            Json icon = ui_.Rect(t.name + "Icon", {0.5f, 0.5f}, {420, 90}, {0, 20}, id);
             UiDoc::AddImage(icon, t.color);
+            // The tram's name and price on its own colour, dark on a light body.
+            const float light = 0.3f * t.color.r + 0.59f * t.color.g + 0.11f * t.color.b;
+            Json caption = ui_.Rect(t.name + "IconText", {0.5f, 0.5f}, {400, 80}, {0, 0});
+            UiDoc::AddText(caption, fmt::format("{}  -  {} coins", t.title, t.cost), 30,
+                           light > 0.6f ? Color{0.08f, 0.1f, 0.16f, 1} : Color{1, 1, 1, 1});
+            UiDoc::AddChild(icon, caption);
             icon["active"] = false;
             UiDoc::AddChild(box, icon);
         }
