@@ -89,22 +89,28 @@ TEST_F(Garage, BuyingWithCoins) {
             EXPECT_FALSE(ui().IsVisible("BuyPanel"));
             EXPECT_EQ(Text("GarageMoneyText"), std::to_string(money - price));
             EXPECT_EQ(menu().costText->text, std::to_string(money - price));
+            EXPECT_EQ(Text("continueBtn"), "DRIVE") << "the bought tram is no longer locked";
         } else {
             EXPECT_EQ(Int(PrefKeys::TotalMoney), money);
             EXPECT_FALSE(Progress::IsTramOwned(1));
             EXPECT_EQ(Int(PrefKeys::CurrentTram), 0);
             EXPECT_TRUE(ui().IsVisible("BuyPanel")) << "the panel stays open";
+            EXPECT_EQ(Text("continueBtn"), "LOCKED");
         }
     }
 }
 
 TEST_F(Garage, ATramNotOwnedCannotBeTakenIntoALevel) {
     Open(0);
+    EXPECT_EQ(Text("continueBtn"), "DRIVE");
     ASSERT_TRUE(Tap("nextTramBtn"));
+    EXPECT_EQ(Text("continueBtn"), "LOCKED");
     ASSERT_TRUE(Tap("continueBtn"));
     EXPECT_TRUE(log->Contains("Locked"));
     EXPECT_EQ(page(), MainMenu::TramSelectionPage);
     EXPECT_EQ(Int(PrefKeys::CurrentTram), 0);
+    ASSERT_TRUE(Tap("prevTramBtn"));
+    EXPECT_EQ(Text("continueBtn"), "DRIVE");
 }
 
 TEST_F(Garage, BuyButtonOnAnOwnedTramStartsTheChosenLevel) {
