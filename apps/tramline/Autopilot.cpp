@@ -91,6 +91,15 @@ void Autopilot::BeginFrame(engine::World& world) {
     Drive(world);
 }
 
+engine::GameObject* Autopilot::ControlObject(engine::World& world) const {
+    if (controlWorld_ != &world || controlVersion_ != world.activationVersion()) {
+        control_ = world.Find(Names::Control);
+        controlWorld_ = &world;
+        controlVersion_ = world.activationVersion();
+    }
+    return control_;
+}
+
 bool Autopilot::Ready(engine::World& world) const { return world.clock().unscaledTime - lastActionAt_ >= 0.25; }
 
 bool Autopilot::AnswerHelp(engine::World& world) {
@@ -126,7 +135,7 @@ int Autopilot::WantedPosition(engine::World& world, const SpeedControl& control,
 
 bool Autopilot::ThrowJunction(engine::World& world) {
     auto& ui = engine::ui::UISystem::Of(world);
-    engine::GameObject* controlObject = world.Find(Names::Control);
+    engine::GameObject* controlObject = ControlObject(world);
     auto* control = controlObject ? controlObject->GetComponent<SpeedControl>() : nullptr;
     if (!control || !control->canSwitch || !ui.IsVisible(Names::DriverStick)) return false;
     const int number = control->currentTrackToSwitch;
@@ -143,7 +152,7 @@ bool Autopilot::ThrowJunction(engine::World& world) {
 
 float Autopilot::CruiseValue(engine::World& world, const engine::ui::Slider& slider) const {
     auto* route = world.FindObjectOfType<Halvorn::Track::LevelRoute>();
-    engine::GameObject* controlObject = world.Find(Names::Control);
+    engine::GameObject* controlObject = ControlObject(world);
     auto* control = controlObject ? controlObject->GetComponent<SpeedControl>() : nullptr;
     if (!route || route->cruiseSpeed <= 0 || !control || control->cartSpeedCalculator <= 0)
         return std::min(cruise, slider.maxValue);

@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "tramline/MenuPilot.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -62,6 +63,9 @@ private:
     void Tap(engine::World& world, const char* element);
     void PushStick(engine::World& world, float dx);
     bool Ready(engine::World& world) const;
+    // The throttle's object, looked up again only when objects come, go or
+    // switch on or off: a name search walks every object of the level.
+    engine::GameObject* ControlObject(engine::World& world) const;
 
     std::optional<bool> result_;
     std::string levelScene_;
@@ -69,6 +73,9 @@ private:
     int played_ = 0;
     double lastActionAt_ = -1;
     bool stickHeld_ = false;
+    mutable engine::GameObject* control_ = nullptr;
+    mutable std::uint64_t controlVersion_ = 0;
+    mutable const engine::World* controlWorld_ = nullptr;
     // The throttle was out of reach (opening, station stop): a stop's hold lasts
     // until the throttle moves again.
     bool throttleHidden_ = true;

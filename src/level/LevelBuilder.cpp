@@ -6,6 +6,7 @@
 #include "level/LevelGeometry.h"
 #include "level/LevelMenuObjects.h"
 #include "level/LevelHazards.h"
+#include "level/LevelLayers.h"
 #include "level/LevelScene.h"
 #include "menu/SceneNames.h"
 
@@ -55,6 +56,7 @@ std::optional<Json> Build(const Json& description, const std::string& file, std:
     try {
         const LevelDescription d = ParseLevelDescription(description);
         const LevelGeometry g(d);
+        LevelLayers::Apply();
         return Emit(description, d, g);
     } catch (const LevelDescriptionError& bad) {
         *error = file + ": " + bad.path + ": " + bad.message;
