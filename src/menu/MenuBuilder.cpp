@@ -104,6 +104,8 @@ MenuData Read(const Json& d) {
 }
 
 const Color kPanel{0.08f, 0.1f, 0.16f, 0.82f};
+// Pop-ups cover the page under them: its labels must not show through.
+const Color kPopUp{0.08f, 0.1f, 0.16f, 0.97f};
 const Color kGreen{0.2f, 0.62f, 0.32f, 1};
 const Color kBlue{0.2f, 0.42f, 0.75f, 1};
 const Color kOrange{0.92f, 0.55f, 0.12f, 1};
@@ -307,7 +309,7 @@ private:
         Json exit = ui_.Fill("ExitInNoNet", root);
         UiDoc::AddImage(exit, {0, 0, 0, 0.55f});
         Json box = ui_.Rect("ExitPanel", {0.5f, 0.5f}, {560, 300}, {0, 0}, panel);
-        UiDoc::AddImage(box, kPanel);
+        UiDoc::AddImage(box, kPopUp);
         UiDoc::AddChild(box, ui_.Label("ExitText", "Quit the game?", 40, {0.5f, 1}, {500, 70}, {0, -70}));
         UiDoc::AddChild(box, ui_.ButtonObject("YesBtn", "YES", {0.5f, 0}, {180, 70}, {-110, 70}, kRed, yes));
         UiDoc::AddChild(box, ui_.ButtonObject("NoBtn", "NO", {0.5f, 0}, {180, 70}, {110, 70}, kGreen, no));
@@ -399,7 +401,7 @@ private:
         panelObj["active"] = false;
         UiDoc::AddImage(panelObj, {0, 0, 0, 0.6f});
         Json box = ui_.Rect("BuyBox", {0.5f, 0.5f}, {620, 360}, {0, 0});
-        UiDoc::AddImage(box, kPanel);
+        UiDoc::AddImage(box, kPopUp);
         UiDoc::AddChild(box, ui_.Label("BuyText", "Buy this tram with coins?", 32, {0.5f, 1}, {580, 60}, {0, -50}));
         for (const TramEntry& t : data_.trams) {
             long id = ui_.NewId();
