@@ -13,10 +13,10 @@
 namespace Halvorn::Track {
 
 namespace {
-// The arrows' stops, first levels first: the opening positions and one more
-// page of three, so that a narrow (portrait) window, which shows five
-// buttons, also reaches the first and the last levels.
-constexpr std::array<float, 5> kStops{627.0f, 213.0f, -184.0f, -591.0f, -998.0f};
+// The arrows' stops, first levels first: the strip's scene position and the
+// opening positions, so every level comes fully on screen also in a narrow
+// (portrait) window, which shows five buttons.
+constexpr std::array<float, 5> kStops{900.0f, 627.0f, 213.0f, -184.0f, -591.0f};
 
 void SetInteractable(engine::GameObject* button, bool on) {
     if (!button) return;

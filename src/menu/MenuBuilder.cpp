@@ -326,11 +326,11 @@ private:
         Json page = Page("LevelSelectionPage", pageIds_[1], true);
         long title = ui_.NewId(), back = ui_.NewId();
         UiDoc::AddChild(page, Title("LevelSelectionTitle", "CHOOSE A LEVEL", title));
-        // Nine buttons fit across the reference width. The strip starts with
-        // levels 1-9 in view; its scroll positions (627, 213, -184, -591) keep
-        // the newest open level on screen, the last one showing levels 7-15.
+        // Buttons 135 apart: every scroll position (627, 213, -184, -591) and
+        // the scene's (900) keep the newest open level in the middle five,
+        // which a portrait window still shows; the reference width shows nine.
         long prev = ui_.NewId(), next = ui_.NewId();
-        Json strip = ui_.Rect("LevelStrip", {0.5f, 0.5f}, {0, 0}, {213, 0});
+        Json strip = ui_.Rect("LevelStrip", {0.5f, 0.5f}, {0, 0}, {900, 0});
         UiDoc::Add(strip, UiDoc::Component("LevelSelection",
                                            Json{{"prevBtn", UiDoc::Ref(prev)}, {"nextBtn", UiDoc::Ref(next)}}));
         std::vector<long> buttons;
@@ -338,7 +338,7 @@ private:
             long id = ui_.NewId(), lock = ui_.NewId();
             buttons.push_back(id);
             Json b = ui_.ButtonObject(fmt::format("Level{}Btn", n), std::to_string(n), {0.5f, 0.5f}, {120, 120},
-                                      {-874.0f + 135.0f * static_cast<float>(n), 0}, kOrange, id);
+                                      {-1300.0f + 135.0f * static_cast<float>(n), 0}, kOrange, id);
             Json lockMark = ui_.Fill("Lock", lock);
             UiDoc::AddImage(lockMark, {0.05f, 0.05f, 0.08f, 0.78f});
             UiDoc::AddChild(lockMark, ui_.Label("LockText", "LOCKED", 20, {0.5f, 0}, {120, 30}, {0, 18}));

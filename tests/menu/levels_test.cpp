@@ -26,9 +26,9 @@ TEST(LevelStrip, ArrowsStepBetweenThePagesAndStopAtTheEnds) {
         float x;
         int step;
         std::optional<float> to;
-    } cases[] = {{627, 1, 213.0f},     {627, -1, {}},       {213, 1, -184.0f},   {213, -1, 627.0f},
-                 {-591, 1, -998.0f},  {-591, -1, -184.0f}, {-998, 1, {}},       {-998, -1, -591.0f},
-                 {1034, 1, 627.0f},   {-600, -1, -591.0f}, {213.4f, 1, -184.0f}, {0, 0, {}}};
+    } cases[] = {{900, 1, 627.0f},    {900, -1, {}},       {627, 1, 213.0f},   {627, -1, 900.0f},
+                 {-184, 1, -591.0f}, {-184, -1, 213.0f},  {-591, 1, {}},      {-591, -1, -184.0f},
+                 {1034, 1, 900.0f},  {-600, -1, -591.0f}, {213.4f, 1, -184.0f}, {0, 0, {}}};
     for (auto c : cases) EXPECT_EQ(LevelSelection::StepX(c.x, c.step), c.to) << c.x << " " << c.step;
 }
 
@@ -45,12 +45,10 @@ TEST_F(MenuFixture, EveryLevelButtonCanBeBroughtOnScreen) {
     auto* prev = world.Find("levelsPrevBtn")->GetComponent<engine::ui::Button>();
     auto* next = world.Find("levelsNextBtn")->GetComponent<engine::ui::Button>();
     EXPECT_EQ(strip->localPosition().x, -591.0f);
-    ASSERT_TRUE(Tap("levelsNextBtn"));
-    EXPECT_EQ(strip->localPosition().x, -998.0f);
     EXPECT_FALSE(next->interactable);
     EXPECT_FALSE(ui().Tap("Level1Btn")) << "the first level is off screen at the end of the strip";
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Tap("levelsPrevBtn"));
-    EXPECT_EQ(strip->localPosition().x, 627.0f);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Tap("levelsPrevBtn"));
+    EXPECT_EQ(strip->localPosition().x, 900.0f);
     EXPECT_FALSE(prev->interactable);
     EXPECT_TRUE(next->interactable);
     EXPECT_FALSE(ui().Tap("Level15Btn"));
