@@ -335,7 +335,7 @@ std::vector<std::pair<int, int>> LevelDescription::Junctions() const {
 LevelDescription ParseLevelDescription(const Json& json) {
     Reader d(json, "");
     d.OnlyKeys({"level", "countdown", "boardingTime", "drive", "brakes", "endOfLine", "line", "branches", "start",
-                "triggers", "station", "park", "train", "trams", "scenery", "slider", "ai"});
+                "triggers", "station", "park", "train", "trams", "scenery", "slider", "ai", "firstBoarding"});
     LevelDescription out;
     if (!d.Has("level")) Reader::Fail("level", "is missing");
     out.level = d.Int("level", 0, 1, 99);
@@ -344,6 +344,7 @@ LevelDescription ParseLevelDescription(const Json& json) {
     out.minutes = countdown.Int("minutes", 3, 0, 99);
     out.seconds = countdown.Int("seconds", 0, 0, 59);
     out.boardingTime = d.Number("boardingTime", 3, 0, 60);
+    out.firstBoarding = d.Int("firstBoarding", 2, 0, 20);
     Reader drive = d.Section("drive");
     drive.OnlyKeys({"targetSpeed", "maxForce"});
     out.driveSpeed = drive.Number("targetSpeed", 8, 0, 50);

@@ -1,4 +1,5 @@
 #include "level/LevelEmitters.h"
+#include "level/LevelPassengers.h"
 #include "level/LevelScene.h"
 #include "menu/SceneVocabulary.h"
 
@@ -45,12 +46,23 @@ void EmitStation(LevelScene& s) {
     s.objects.push_back(Json{{"id", s.middleStopId}, {"name", "MiddleStop"},
                              {"position", V(mid.position + Vector3(0, 6, 0) + mid.right() * (side * 3.0f))},
                              {"components", Visual({0.6f, 0.6f, 0.6f}, {0.95f, 0.8f, 0.15f, 1})}});
-    for (int i = 0; i < station.boarding; ++i) {
-        LevelGeometry::Frame p = s.g.FrameAt(line, std::min(lineLength, leadStop - s.d.cartLength / 2 + 1.5 + i * 2.5), path);
-        s.objects.push_back(Json{{"name", "Boarding" + std::to_string(i)}, {"tag", SceneVocabulary::Tags::StationPickCharacters},
-                                 {"position", V(p.position + p.right() * (side * 3.0f) + Vector3(0, 0.35f + 0.85f, 0))},
-                                 {"components", Visual({0.5f, 1.7f, 0.4f}, {0.25f, 0.25f, 0.6f, 1})}});
-    }
+    // Passengers board by the lead cart's doors where it stops, and those
+    // who alight walk off across the platform.
+    s.stationCart = s.g.FrameAt(line, std::min(lineLength, leadStop - s.d.cartLength / 2), path);
+    s.objects.push_back(s.passengers->StationParent(s.stationCart.position + s.stationCart.right() * (side * 3.0f)));
+    const float cartLength = static_cast<float>(s.d.cartLength);
+    for (int i = 0; i < station.boarding; ++i)
+        s.objects.push_back(s.passengers->Boarder("Boarding" + std::to_string(i), SceneVocabulary::Tags::StationPickCharacters,
+                                                  s.stationCart.position, s.stationCart.rotation,
+                                                  LevelPassengers::BoarderSpot(i, cartLength), false));
+}
+
+void EmitFirstBoarders(LevelScene& s) {
+    const LevelGeometry::Frame start = s.g.FrameAt(0, s.CartDistance(0), "start");
+    const float cartLength = static_cast<float>(s.d.cartLength);
+    for (int i = 0; i < s.d.firstBoarding; ++i)
+        s.objects.push_back(s.passengers->Boarder("FirstBoarding" + std::to_string(i), "", start.position, start.rotation,
+                                                  LevelPassengers::BoarderSpot(i, cartLength), true));
 }
 
 }  // namespace Halvorn::Track::LevelEmitters
