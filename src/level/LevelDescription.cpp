@@ -246,9 +246,7 @@ void ParseTriggers(const Reader& d, LevelDescription& out) {
     }
 }
 
-void ParseStation(const Reader& d, LevelDescription& out) {
-    if (!d.Has("station")) return;
-    Reader s = d.At("station");
+StationDescription ParseOneStation(const Reader& s, const LevelDescription& out) {
     s.OnlyKeys({"piece", "side", "platform", "wait", "alighting", "boarding", "sign"});
     StationDescription station;
     station.path = s.path();
@@ -264,7 +262,21 @@ void ParseStation(const Reader& d, LevelDescription& out) {
     station.boarding = s.Int("boarding", 3, 0, 20);
     station.sign = s.String("sign", "Station");
     if (station.sign.size() > 24) Reader::Fail(s.Child("sign"), "at most 24 letters fit on the sign");
-    out.station = std::move(station);
+    return station;
+}
+
+// One stop ("station") or several in the order the train reaches them ("stations").
+void ParseStations(const Reader& d, LevelDescription& out) {
+    if (d.Has("station") && d.Has("stations")) Reader::Fail(d.Child("stations"), "give either station or stations");
+    if (d.Has("station")) out.stations.push_back(ParseOneStation(d.At("station"), out));
+    if (!d.Has("stations")) return;
+    Reader list = d.At("stations");
+    for (size_t i = 0; i < list.Size(4); ++i) {
+        StationDescription station = ParseOneStation(list.Item(i), out);
+        for (const StationDescription& other : out.stations)
+            if (other.piece == station.piece) Reader::Fail(list.Item(i).Child("piece"), "another station stands on '" + station.piece + "'");
+        out.stations.push_back(std::move(station));
+    }
 }
 
 const char* const lookNames[] = {"city", "lowFloor", "heritage"};
@@ -335,7 +347,7 @@ std::vector<std::pair<int, int>> LevelDescription::Junctions() const {
 LevelDescription ParseLevelDescription(const Json& json) {
     Reader d(json, "");
     d.OnlyKeys({"level", "countdown", "boardingTime", "drive", "brakes", "endOfLine", "line", "branches", "start",
-                "triggers", "station", "park", "train", "trams", "scenery", "slider", "ai"});
+                "triggers", "station", "stations", "park", "train", "trams", "scenery", "slider", "ai"});
     LevelDescription out;
     if (!d.Has("level")) Reader::Fail("level", "is missing");
     out.level = d.Int("level", 0, 1, 99);
@@ -359,7 +371,7 @@ LevelDescription ParseLevelDescription(const Json& json) {
     ParseLines(d, out);
     CheckLinks(out);
     ParseTriggers(d, out);
-    ParseStation(d, out);
+    ParseStations(d, out);
     ParseTrain(d, out);
     Reader slider = d.Section("slider");
     slider.OnlyKeys({"max"});

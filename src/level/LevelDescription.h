@@ -83,7 +83,7 @@ struct LevelDescription {
     int endOfLine = 2;  // EndOfLineBehavior
     std::vector<LineDescription> lines;
     std::vector<TriggerDescription> triggers;
-    std::optional<StationDescription> station;
+    std::vector<StationDescription> stations;  // in the order the train reaches them
     std::optional<TriggerDescription> park;
     std::optional<double> start;
     int carts = 2;

@@ -20,12 +20,14 @@ void EmitTriggers(LevelScene& s) {
     if (const auto& park = s.d.park) s.objects.push_back(TriggerVolume(park->name, s.g.FrameAt(park->line, park->at, park->path), park->size));
 }
 
-// The station: its trigger, a platform beside the train where it stands, the
-// marker above it, and the passengers who board there.
-void EmitStation(LevelScene& s) {
-    if (!s.d.station) return;
-    const StationDescription& station = *s.d.station;
-    const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece())];
+namespace {
+
+// One station: its trigger, a platform beside the train where it stands and
+// the passengers who wait there. Returns the frame where the lead cart's
+// front comes to rest.
+LevelGeometry::Frame EmitOneStation(LevelScene& s, size_t index) {
+    const StationDescription& station = s.d.stations[index];
+    const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece(index))];
     const int line = piece.line;
     const double lineLength = s.g.LineLength(line);
     const double at = piece.startDistance;
@@ -40,16 +42,31 @@ void EmitStation(LevelScene& s) {
     const double leadStop = at + s.StationStopDistance();
     const double trainMiddle = leadStop - (s.d.carts - 1) * (s.d.cartLength + s.d.cartGap) / 2;
     LevelGeometry::Frame mid = s.g.FrameAt(line, std::min(lineLength, trainMiddle), path);
-    s.platforms.push_back({mid.position + mid.right() * (side * 3.0f), mid.rotation, station.platform});
-    s.middleStopId = s.NewId();
-    s.objects.push_back(Json{{"id", s.middleStopId}, {"name", "MiddleStop"},
-                             {"position", V(mid.position + Vector3(0, 6, 0) + mid.right() * (side * 3.0f))},
-                             {"components", Visual({0.6f, 0.6f, 0.6f}, {0.95f, 0.8f, 0.15f, 1})}});
+    s.platforms.push_back({mid.position + mid.right() * (side * 3.0f), mid.rotation, station.platform, side, station.sign});
     for (int i = 0; i < station.boarding; ++i) {
         LevelGeometry::Frame p = s.g.FrameAt(line, std::min(lineLength, leadStop - s.d.cartLength / 2 + 1.5 + i * 2.5), path);
-        s.objects.push_back(Json{{"name", "Boarding" + std::to_string(i)}, {"tag", SceneVocabulary::Tags::StationPickCharacters},
+        s.objects.push_back(Json{{"name", (index == 0 ? "Boarding" : "Boarding" + std::to_string(index) + "_") + std::to_string(i)},
+                                 {"tag", SceneVocabulary::Tags::StationPickCharacters},
                                  {"position", V(p.position + p.right() * (side * 3.0f) + Vector3(0, 0.35f + 0.85f, 0))},
                                  {"components", Visual({0.5f, 1.7f, 0.4f}, {0.25f, 0.25f, 0.6f, 1})}});
+    }
+    return s.g.FrameAt(line, std::min(lineLength, leadStop + s.d.cartLength / 2 + 0.3), path);
+}
+
+}  // namespace
+
+// Every station, and on the first one's platform the stop mark: a yellow bar
+// across the platform where the cab comes to rest, gone once the stop is done.
+void EmitStation(LevelScene& s) {
+    for (size_t i = 0; i < s.d.stations.size(); ++i) {
+        const LevelGeometry::Frame cab = EmitOneStation(s, i);
+        if (i != 0) continue;
+        const float side = s.d.stations[i].side;
+        s.middleStopId = s.NewId();
+        s.objects.push_back(Json{{"id", s.middleStopId}, {"name", "MiddleStop"},
+                                 {"position", V(cab.position + cab.right() * (side * 3.0f) + Vector3(0, 0.37f, 0))},
+                                 {"rotation", Q(cab.rotation)},
+                                 {"components", Visual({1.8f, 0.04f, 0.35f}, {0.95f, 0.8f, 0.15f, 1})}});
     }
 }
 

@@ -142,7 +142,7 @@ TEST(TramDescriptions, TramsComeFromTheCatalogueUnlessTheLevelSaysOtherwise) {
     LevelDescription plain = ParseLevelDescription(d);
     ASSERT_EQ(plain.trams.size(), TramCatalog().size());
     EXPECT_EQ(plain.trams[2].shape, static_cast<int>(TramShape::Heritage));
-    EXPECT_EQ(plain.station->sign, "Elm Square");
+    EXPECT_EQ(plain.stations.front().sign, "Elm Square");
 
     d["trams"] = engine::Json::parse(R"([{"name": "Tram0", "look": "heritage", "coupling": 5000}])");
     LevelDescription own = ParseLevelDescription(d);

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -95,7 +96,29 @@ TEST_P(WrongBranch, FailsTheLevelByCrossing) {
     EXPECT_EQ(run.output.find("parked"), std::string::npos) << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, WrongBranch, ::testing::Values(7, 9, 11, 12, 14, 15),
+INSTANTIATE_TEST_SUITE_P(Levels, WrongBranch, ::testing::Values(7, 9, 12, 14),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+// Levels whose forbidden spur ends in a crash: the train is wrecked and frozen
+// there, and the level fails later by another path (the countdown at the latest).
+class WrongBranchCrash : public Scenario, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WrongBranchCrash, WrecksTheTrainAndTheLevelFails) {
+    const int n = GetParam();
+    const std::string trace = (dir / "trace.csv").string();
+    RunResult run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --wrong-branch --seed 1 --log-format timed --trace " +
+                             trace + " --prefs " + Prefs());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(trace);
+    std::stringstream rows;
+    rows << in.rdbuf();
+    EXPECT_NE(rows.str().find(",crash,levelFailedTrigger"), std::string::npos) << "level " << n << ":\n" << run.output;
+    EXPECT_NE(run.output.find("info: +++failed"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("trackCrossedTrigger"), std::string::npos) << "the wreck stops the train before any crossing";
+    EXPECT_EQ(run.output.find("parked"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WrongBranchCrash, ::testing::Values(11, 15),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 TEST(LevelFiles, FifteenLevelsExist) { EXPECT_EQ(LevelsThatExist().size(), 15u); }
@@ -126,6 +149,23 @@ TEST_F(Scenario, SecondLevelTheAutopilotThrowsTheJunctionOffTheForbiddenBranchAn
     EXPECT_NE(run.output.find("autopilot: tap TurningPopUpClose"), std::string::npos);
     EXPECT_NE(run.output.find("station 1 "), std::string::npos);
     EXPECT_EQ(run.output.find("trackCrossedTrigger"), std::string::npos);
+    EXPECT_NE(run.output.find("info: levelcomplete"), std::string::npos);
+}
+
+// Two stations: the train stops at both, the controls come back after each,
+// and the level is parked afterwards.
+TEST_F(Scenario, SixthLevelStopsAtBothStationsBeforeParking) {
+    RunResult run = Tramline("--headless --level 6 --autopilot --seed 1 --log-format timed --prefs " + Prefs());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::vector<double> stops;
+    const std::regex stop("t=([0-9.]+) f=[0-9]+ info: station 1 ");
+    for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), stop); it != std::sregex_iterator(); ++it)
+        stops.push_back(std::stod((*it)[1]));
+    ASSERT_EQ(stops.size(), 2u) << run.output;
+    EXPECT_GT(stops[1] - stops[0], 6.0) << "the second stop comes after the first one has ended";
+    std::smatch parked;
+    ASSERT_TRUE(std::regex_search(run.output, parked, std::regex("t=([0-9.]+) f=[0-9]+ info: parked"))) << run.output;
+    EXPECT_GT(std::stod(parked[1]), stops[1]);
     EXPECT_NE(run.output.find("info: levelcomplete"), std::string::npos);
 }
 
