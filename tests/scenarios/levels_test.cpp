@@ -241,3 +241,44 @@ TEST_F(Scenario, HarshBrakingOnWeakCouplingsFailsThreeSecondsLater) {
     EXPECT_NEAR(TimeOf(run.output, "level failed: coupling broken"), broken + 3.0, 0.05) << run.output;
     EXPECT_EQ(run.output.find("parked"), std::string::npos);
 }
+
+// The AI-tram and weak-coupling levels, each failed the way it warns of: the
+// help closed without braking lets the AI tram hit the train; braking hard on
+// the weakened stretch breaks a coupling. A player who brakes before that
+// stretch keeps the train whole.
+TEST_F(Scenario, AiTramAndWeakCouplingLevelsFailTheWayTheyWarn) {
+    const struct {
+        int level;
+        const char* script;
+        const char* first;  // the log line of the fault
+        const char* cause;  // the level-failed cause
+        double delay;       // from the fault to the failure
+    } cases[] = {
+        {8, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n80 tap AiPopUpClose\n", "other name cartTrigger",
+         "level failed: ai tram reached the train", 2.0},
+        {13, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n80 tap AiPopUpClose\n", "other name cartTrigger",
+         "level failed: ai tram reached the train", 2.0},
+        {10, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n48 slider Verticle Slider 0\n", "coupling broken (7100 N)",
+         "level failed: coupling broken", 3.0},
+        {13, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n48 slider Verticle Slider 0\n", "coupling broken (7100 N)",
+         "level failed: coupling broken", 3.0},
+        {10, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n44 slider Verticle Slider 0\n", nullptr, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(Prefs());
+        const std::string script = (dir / "script.txt").string();
+        std::ofstream(script) << c.script;
+        RunResult run = Tramline("--headless --level " + std::to_string(c.level) + " --seconds 100 --seed 1 --log-format timed --input " +
+                                 script + " --prefs " + Prefs());
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("parked"), std::string::npos) << "level " << c.level;
+        if (!c.first) {
+            EXPECT_EQ(run.output.find("coupling broken"), std::string::npos) << "braking before the weak stretch\n" << run.output;
+            EXPECT_EQ(run.output.find("+++failed"), std::string::npos) << run.output;
+            continue;
+        }
+        const double fault = TimeOf(run.output, c.first);
+        ASSERT_GT(fault, 0) << "level " << c.level << ":\n" << run.output;
+        EXPECT_NEAR(TimeOf(run.output, c.cause), fault + c.delay, 0.05) << "level " << c.level << ":\n" << run.output;
+    }
+}
