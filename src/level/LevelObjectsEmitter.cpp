@@ -17,12 +17,13 @@ using namespace SceneJson;
 
 namespace {
 
-// True when a "trackCrossedTrigger" stands on `line` or on a line that its
-// junction leads to.
+// True when a "trackCrossedTrigger" or a wreck ("levelFailedTrigger") stands
+// on `line` or on a line that its junction leads to.
 bool LeadsToCrossing(const LevelDescription& d, int line, std::set<int>& seen) {
     if (!seen.insert(line).second) return false;
     for (const TriggerDescription& t : d.triggers)
-        if (t.line == line && t.name == SceneVocabulary::Triggers::TrackCrossed) return true;
+        if (t.line == line && (t.name == SceneVocabulary::Triggers::TrackCrossed || t.name == SceneVocabulary::Triggers::LevelFailed))
+            return true;
     const auto& junction = d.lines[static_cast<size_t>(line)].pieces.back().junction;
     if (!junction) return false;
     // Forbidden only when every way on from here is.

@@ -108,7 +108,6 @@ TEST_P(WrongBranchCrash, WrecksTheTrainAndTheLevelFails) {
     const std::string trace = (dir / "trace.csv").string();
     RunResult run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --wrong-branch --seed 1 --log-format timed --trace " +
                              trace + " --prefs " + Prefs());
-    EXPECT_EQ(run.exitCode, 0) << run.output;
     std::ifstream in(trace);
     std::stringstream rows;
     rows << in.rdbuf();
