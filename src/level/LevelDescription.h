@@ -21,6 +21,11 @@ struct LevelDescriptionError {
     std::string path, message;
 };
 
+// Every refusal of one description, in the order of its fields.
+struct LevelDescriptionErrors {
+    std::vector<LevelDescriptionError> all;
+};
+
 // A junction on the last piece of a line: its moving end swings between the
 // first pieces of the branches it names; position 0 lies furthest left.
 struct JunctionDescription {
@@ -101,7 +106,8 @@ struct LevelDescription {
     std::vector<std::pair<int, int>> Junctions() const;
 };
 
-// Throws LevelDescriptionError.
+// Throws LevelDescriptionErrors with every refusal it finds, or
+// LevelDescriptionError when the document is no object at all.
 LevelDescription ParseLevelDescription(const engine::Json& json);
 
 }  // namespace Halvorn::Track

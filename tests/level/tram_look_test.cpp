@@ -161,8 +161,9 @@ TEST(TramDescriptions, TramsComeFromTheCatalogueUnlessTheLevelSaysOtherwise) {
         try {
             ParseLevelDescription(broken);
             ADD_FAILURE() << b.path << " accepted";
-        } catch (const LevelDescriptionError& e) {
-            EXPECT_EQ(e.path, b.path);
+        } catch (const LevelDescriptionErrors& e) {
+            ASSERT_EQ(e.all.size(), 1u) << b.path;
+            EXPECT_EQ(e.all[0].path, b.path);
         }
     }
 }
