@@ -52,8 +52,11 @@ int RunApp(int argc, char** argv) {
     auto* sceneOpt = app.add_option("--scene", options.scene, "Scene to start in (default: the first scene of the list)");
     app.add_option("--level", options.level, "Start level N as its level button would")
         ->check(CLI::Range(1, 15))->excludes(sceneOpt);
-    app.add_flag("--autopilot", options.autopilot,
-                 "Play the level from what the HUD shows (headless: exit 0 when completed, 1 when failed)");
+    auto* autopilotOpt = app.add_flag("--autopilot", options.autopilot,
+                 "Play from what the screen shows: the --level, or from the menu level after level "
+                 "(headless: exit 0 when completed, 1 when failed)");
+    app.add_option("--levels", options.autopilotLevels, "With --autopilot from the menu: stop after N completed levels")
+        ->check(CLI::Range(1, 1000))->needs(autopilotOpt);
     app.add_flag("--wrong-branch", options.wrongBranch,
                  "With --autopilot: take a branch other than the route's at every junction (for tests)");
     auto* secondsOpt = app.add_option("--seconds", seconds, "Headless: game seconds to run (default 10)")
@@ -138,8 +141,8 @@ int RunApp(int argc, char** argv) {
         options.width = w;
         options.height = h;
     }
-    if (options.autopilot && options.level == 0) {
-        std::fprintf(stderr, "tramline: --autopilot needs --level N\n");
+    if (options.autopilotLevels > 0 && options.level > 0) {
+        std::fprintf(stderr, "tramline: --levels plays from the menu; leave out --level\n");
         return 2;
     }
     if (headless) {
@@ -149,10 +152,9 @@ int RunApp(int argc, char** argv) {
         }
         return RunHeadless(options);
     }
-    // The menus are not built yet: a window opens the first level directly.
-    if (options.scene.empty() && options.level == 0) options.level = 1;
-    if (!options.inputFile.empty()) {
-        std::fprintf(stderr, "tramline: --input replays into headless runs only; add --headless\n");
+    // A screenshot runs at a fixed frame time, so a script can bring it to any page.
+    if (!options.inputFile.empty() && options.screenshot.empty()) {
+        std::fprintf(stderr, "tramline: --input replays into headless runs and --screenshot only; add --headless\n");
         return 2;
     }
     return RunWindowed(options);

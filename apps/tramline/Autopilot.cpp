@@ -5,22 +5,27 @@
 #include "engine/ui.h"
 #include "engine/transform.h"
 #include "engine/uisystem.h"
+#include "engine/prefs.h"
+#include "level/GameManager.h"
 #include "level/AiTramAnimation.h"
 #include "level/LevelRoute.h"
-#include "menu/MainMenu.h"
+#include "menu/PrefKeys.h"
 #include "menu/SceneNames.h"
 #include "menu/SceneVocabulary.h"
 #include "track/SpeedControl.h"
 #include "track/TrackSwitcher.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 namespace tramline {
 
-using Halvorn::Track::MainMenu;
+using Halvorn::Track::GameManager;
 using Halvorn::Track::SpeedControl;
 using Halvorn::Track::TrackSwitcher;
 namespace Names = Halvorn::Track::SceneVocabulary;
+namespace SceneNames = Halvorn::Track::SceneNames;
 
 namespace {
 
@@ -28,6 +33,33 @@ namespace {
 constexpr float kStickPush = 1000.0f;
 
 }  // namespace
+
+bool Autopilot::InLevel(engine::World& world) {
+    const std::string scene = world.scenes().GetActiveScene()->name;
+    const bool entered = scene != levelScene_;
+    const bool leftLevel = entered && SceneNames::LevelNumber(levelScene_) > 0;
+    levelScene_ = scene;
+    const auto& o = GameManager::outcome;
+    if (leftLevel && (o.completed() || o.failed())) {
+        engine::Log::Info("autopilot: level {} {}{}", o.level, o.completed() ? "completed" : "failed",
+                          o.failed() ? " (" + o.reason + ")" : fmt::format(" with {:.0f} s left", o.timeLeft));
+        ++played_;
+        if (o.failed()) result_ = false;
+        else if (singleLevel || (levels > 0 && played_ >= levels)) result_ = true;
+        if (result_) return false;
+    }
+    if (SceneNames::LevelNumber(scene) > 0) {
+        if (entered) {
+            engine::Log::Info("autopilot: driving {} with tram {}", scene,
+                              engine::Preferences::GetInt(Halvorn::Track::PrefKeys::CurrentTram));
+            throttleHidden_ = true;
+            stickHeld_ = false;
+        }
+        return true;
+    }
+    if (scene == SceneNames::Menu && !menu_.Step(world)) result_ = false;
+    return false;
+}
 
 namespace {
 
@@ -46,13 +78,7 @@ bool AiTramOnItsWay(engine::World& world) {
 
 void Autopilot::BeginFrame(engine::World& world) {
     if (result_) return;
-    const std::string& scene = world.scenes().GetActiveScene()->name;
-    if (levelScene_.empty()) levelScene_ = scene;
-    if (scene == Halvorn::Track::SceneNames::Menu) {
-        result_ = MainMenu::fromLevelComplete && !MainMenu::fromLevelFailed;
-        engine::Log::Info("autopilot: level {}", *result_ ? "completed" : "failed");
-        return;
-    }
+    if (!InLevel(world)) return;
     // A player needs a moment between two moves of the same finger.
     if (!Ready(world)) return;
     if (stickHeld_) {
@@ -63,6 +89,15 @@ void Autopilot::BeginFrame(engine::World& world) {
     }
     if (AnswerHelp(world) || ThrowJunction(world)) return;
     Drive(world);
+}
+
+engine::GameObject* Autopilot::ControlObject(engine::World& world) const {
+    if (controlWorld_ != &world || controlVersion_ != world.activationVersion()) {
+        control_ = world.Find(Names::Control);
+        controlWorld_ = &world;
+        controlVersion_ = world.activationVersion();
+    }
+    return control_;
 }
 
 bool Autopilot::Ready(engine::World& world) const { return world.clock().unscaledTime - lastActionAt_ >= 0.25; }
@@ -100,7 +135,7 @@ int Autopilot::WantedPosition(engine::World& world, const SpeedControl& control,
 
 bool Autopilot::ThrowJunction(engine::World& world) {
     auto& ui = engine::ui::UISystem::Of(world);
-    engine::GameObject* controlObject = world.Find(Names::Control);
+    engine::GameObject* controlObject = ControlObject(world);
     auto* control = controlObject ? controlObject->GetComponent<SpeedControl>() : nullptr;
     if (!control || !control->canSwitch || !ui.IsVisible(Names::DriverStick)) return false;
     const int number = control->currentTrackToSwitch;
@@ -117,7 +152,7 @@ bool Autopilot::ThrowJunction(engine::World& world) {
 
 float Autopilot::CruiseValue(engine::World& world, const engine::ui::Slider& slider) const {
     auto* route = world.FindObjectOfType<Halvorn::Track::LevelRoute>();
-    engine::GameObject* controlObject = world.Find(Names::Control);
+    engine::GameObject* controlObject = ControlObject(world);
     auto* control = controlObject ? controlObject->GetComponent<SpeedControl>() : nullptr;
     if (!route || route->cruiseSpeed <= 0 || !control || control->cartSpeedCalculator <= 0)
         return std::min(cruise, slider.maxValue);

@@ -3,11 +3,14 @@
 // throttle, answers the help hands, closes the help pop-ups, restarts driving
 // after a station stop, stops to let an AI tram in sight pass, and throws each
 // junction in time to the position that the turn arrows show or, before they
-// show, that the level's route gives. It acts only through the same UI routing
-// as a finger.
+// show, that the level's route gives. Started in the menu it also plays the
+// menu (MenuPilot), level after level. It acts only through the same UI
+// routing as a finger.
 
 #include "engine/world.h"
+#include "tramline/MenuPilot.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,6 +29,10 @@ class Autopilot : public engine::Service {
 public:
     // The throttle value used for cruising when the level gives no speed to drive at.
     float cruise = 70.0f;
+    // From the menu: stop after this many completed levels (0: keep going).
+    int levels = 0;
+    // Started inside a level (--level): the run ends when that level ends.
+    bool singleLevel = true;
     // How near (metres) a moving AI tram makes it stop and wait.
     static constexpr float kAiTramSight = 90.0f;
     // For tests: take a branch other than the route's at every junction
@@ -35,10 +42,15 @@ public:
     int order() const override { return -250; }  // before the UI reads its queue
     void BeginFrame(engine::World& world) override;
 
-    // Set once the level has ended: true for a completed level.
+    // Set once the run has ended: true when every level it played was completed.
     std::optional<bool> result() const { return result_; }
+    // Levels that ended (completed) so far.
+    int completed() const { return played_; }
 
 private:
+    // Follows the scene changes and the levels' outcomes, and plays the menu;
+    // true while a level is being driven.
+    bool InLevel(engine::World& world);
     // Each returns true when it acted this frame.
     bool AnswerHelp(engine::World& world);
     bool ThrowJunction(engine::World& world);
@@ -51,11 +63,19 @@ private:
     void Tap(engine::World& world, const char* element);
     void PushStick(engine::World& world, float dx);
     bool Ready(engine::World& world) const;
+    // The throttle's object, looked up again only when objects come, go or
+    // switch on or off: a name search walks every object of the level.
+    engine::GameObject* ControlObject(engine::World& world) const;
 
     std::optional<bool> result_;
     std::string levelScene_;
+    MenuPilot menu_;
+    int played_ = 0;
     double lastActionAt_ = -1;
     bool stickHeld_ = false;
+    mutable engine::GameObject* control_ = nullptr;
+    mutable std::uint64_t controlVersion_ = 0;
+    mutable const engine::World* controlWorld_ = nullptr;
     // The throttle was out of reach (opening, station stop): a stop's hold lasts
     // until the throttle moves again.
     bool throttleHidden_ = true;

@@ -70,13 +70,20 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
         world_->AddService<InputReplay>(ParseInputScript(*text));
     }
 
+    // A level scene entered by name counts as chosen, as with --level.
+    if (options_.level == 0) options_.level = Halvorn::Track::SceneNames::LevelNumber(options_.scene);
     if (options_.level > 0) {
         // What the level button does: record the level, then open it.
         Halvorn::Track::MainMenu::selectedLevel = options_.level;
         Halvorn::Track::Loading::nextlevel = Halvorn::Track::SceneNames::Level(options_.level);
         options_.scene = Halvorn::Track::Loading::nextlevel;
     }
-    if (options_.autopilot) world_->AddService<Autopilot>().wrongBranch = options_.wrongBranch;
+    if (options_.autopilot) {
+        auto& pilot = world_->AddService<Autopilot>();
+        pilot.singleLevel = options_.level > 0 || Halvorn::Track::SceneNames::LevelNumber(options_.scene) > 0;
+        pilot.levels = options_.autopilotLevels;
+        pilot.wrongBranch = options_.wrongBranch;
+    }
 
     std::string first = options_.scene.empty() ? scenes.buildList().front() : options_.scene;
     if (!scenes.HasScene(first)) {
@@ -100,13 +107,18 @@ int RunHeadless(const RunOptions& options) {
     engine::World& world = session.world();
     const float dt = static_cast<float>(options.dt);
     if (options.autopilot) {
-        // Bounded: a level that neither completes nor fails within an hour of
-        // frames is reported as failed.
+        // Bounded: a run that neither ends nor fails within an hour of frames
+        // (or --seconds) is reported as failed; from the menu without --levels
+        // it runs until then.
         auto* pilot = world.FindService<Autopilot>();
         const double limit = options.seconds ? *options.seconds : 3600.0;
         while (!pilot->result() && world.clock().unscaledTime < limit) world.Frame(dt);
         if (!pilot->result()) {
-            engine::Log::Error("autopilot: the level did not end within {} s", limit);
+            if (!pilot->singleLevel && pilot->levels == 0 && pilot->completed() > 0) {
+                engine::Log::Info("autopilot: {} levels completed in {} s", pilot->completed(), limit);
+                return 0;
+            }
+            engine::Log::Error("autopilot: the run did not end within {} s", limit);
             return 1;
         }
         return *pilot->result() ? 0 : 1;

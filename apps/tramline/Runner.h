@@ -27,7 +27,8 @@ struct RunOptions {
     std::string inputFile;      // a player's actions to replay
     std::string traceFile;      // CSV rows per physics step and per level event
     int level = 0;              // start this level as its level button would (0: none)
-    bool autopilot = false;     // play the level; exit 0 when completed, 1 when failed
+    bool autopilot = false;     // play the level, or from the menu; exit 0 when completed, 1 when failed
+    int autopilotLevels = 0;    // from the menu: stop after this many completed levels (0: keep going)
     bool wrongBranch = false;   // the autopilot takes a branch off its route at every junction
     std::string assets;         // empty: the default assets folder
     // Windowed runs.

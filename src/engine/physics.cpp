@@ -157,7 +157,7 @@ bool RememberChildren(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
 bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
     auto* ba = static_cast<const PhysicsBody*>(a->getUserPointer());
     auto* bb = static_cast<const PhysicsBody*>(b->getUserPointer());
-    if (!ba || !bb || ba->impl->ignored.empty()) return true;
+    if (!ba || !bb) return true;
     return !ba->impl->Ignored(ba->ColliderAt(a->getUserIndex()), bb->ColliderAt(b->getUserIndex()));
 }
 
@@ -217,7 +217,7 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3&
         triangles->addTriangleIndices(a, b, c);
     }
     if (triangles->getNumTriangles() == 0) return std::make_unique<btEmptyShape>();
-    auto shape = std::make_unique<btBvhTriangleMeshShape>(triangles.get(), true);
+    auto shape = std::make_unique<LazyMeshShape>(triangles.get());
     shape->setMargin(0.01f);
     storage = std::move(triangles);
     return shape;
@@ -278,11 +278,21 @@ GameObject* PhysicsBody::receiver(const Collider* c) const {
 bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
     bool trigger = ((a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
     if (!trigger && a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    // A single collider on each side: the layer table decides before any
+    // narrowphase; the children of compounds are asked one by one.
+    auto* ba = static_cast<const PhysicsBody*>(a->getUserPointer());
+    auto* bb = static_cast<const PhysicsBody*>(b->getUserPointer());
+    // Colliders of one body never meet, not even a trigger inside it.
+    if (ba && bb && ba->carried() && ba->carried() == bb->carried()) return false;
+    if (ba && bb && ba->owner && bb->owner && !LayersMeet(ba->owner->gameObject()->layer, bb->owner->gameObject()->layer))
+        return false;
     return btCollisionDispatcher::needsCollision(a, b);
 }
 
 bool PhysicsWorld::Impl::Ignored(const Collider* a, const Collider* b) const {
-    if (!a || !b || ignored.empty()) return false;
+    if (!a || !b) return false;
+    if (!LayersMeet(a->gameObject()->layer, b->gameObject()->layer)) return true;
+    if (ignored.empty()) return false;
     return ignored.count(PairKey(a->instanceId(), b->instanceId())) > 0;
 }
 
@@ -298,6 +308,8 @@ void PhysicsWorld::Impl::AddToWorld(PhysicsBody& b) {
     } else {
         if (b.kind == PhysicsBody::Kind::Character || b.moving) group = kMovingGroup, mask = kAllGroups;
         world.addCollisionObject(b.object.get(), group, mask);
+        // At rest, as Bullet keeps its own static bodies: bounds not refreshed every step.
+        if (group == kStaticGroup) b.object->setActivationState(ISLAND_SLEEPING);
     }
     b.inWorld = true;
 }
@@ -327,6 +339,15 @@ void PhysicsWorld::Impl::ForgetPair(const btCollisionObject* a, const btCollisio
         cache->cleanOverlappingPair(*pair, &dispatcher);
 }
 
+void PhysicsWorld::Impl::BuildMeshTrees() {
+    auto build = [](const PhysicsBody& b) {
+        for (const auto& shape : b.shapes)
+            if (auto* mesh = dynamic_cast<const LazyMeshShape*>(shape.get())) mesh->Build();
+    };
+    for (const auto& [c, body] : ownBodies) build(*body);
+    for (const auto& [rb, body] : rigidBodies) build(*body);
+}
+
 Collider* PhysicsWorld::Impl::HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
                                           const btVector3& from, const btVector3& to, btScalar fraction) const {
     PhysicsBody* b = BodyOf(o);
@@ -352,7 +373,9 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     gCompoundChildShapePairCallback = ChildPairAllowed;
     impl_->world.setGravity(ToBt(gravity_));
     impl_->world.getSolverInfo().m_numIterations = solverIterations;
-    impl_->world.setForceUpdateAllAabbs(true);
+    // Bullet refreshes the bounds of active objects only; those of resting
+    // static colliders are refreshed where the engine moves them.
+    impl_->world.setForceUpdateAllAabbs(false);
     // Boxes and hulls against triangles get their contacts by clipping the
     // touching faces (all corners in one step) instead of one GJK point per
     // step, which tips and turns a box that lands flat on a mesh; against
@@ -606,6 +629,7 @@ void PhysicsWorld::RefreshTopology() {
                 std::fabs(std::fabs(pose.getRotation().dot(b.childPoses[i].getRotation())) - 1) > 1e-7f) {
                 b.compound->updateChildTransform(int(i), pose, true);
                 b.childPoses[i] = pose;
+                if (b.inWorld) m.world.updateSingleAabb(b.object.get());
             }
         }
     }
@@ -614,13 +638,16 @@ void PhysicsWorld::RefreshTopology() {
         auto kind = ComponentCast<CharacterController>(c) ? PhysicsBody::Kind::Character
                     : c->isTrigger                        ? PhysicsBody::Kind::Trigger
                                                           : PhysicsBody::Kind::Static;
-        bool moving = kind == PhysicsBody::Kind::Trigger && AttachedBody(*c) != nullptr;
+        Rigidbody* carrier = kind == PhysicsBody::Kind::Trigger ? AttachedBody(*c) : nullptr;
+        bool moving = carrier != nullptr;
         auto it = m.ownBodies.find(c);
         if (it != m.ownBodies.end()) {
             PhysicsBody& b = *it->second;
             if (b.kind == kind && b.moving == moving && !b.forceRebuild && b.keys.size() == 1 &&
-                b.keys[0] == c->shapeKey())
+                b.keys[0] == c->shapeKey()) {
+                b.carrier = carrier;
                 continue;
+            }
             m.RemoveFromWorld(b);
             m.ownBodies.erase(it);
         }
@@ -629,6 +656,7 @@ void PhysicsWorld::RefreshTopology() {
         body->impl = &m;
         body->owner = c;
         body->moving = moving;
+        body->carrier = carrier;
         body->object = std::make_unique<btCollisionObject>();
         int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         if (kind == PhysicsBody::Kind::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -731,7 +759,7 @@ void PhysicsWorld::SyncBodies() {
             b.previous = b.current = pose;
             b.transformVersion = rb->transform()->version();
             bt->activate(true);
-            m.world.updateSingleAabb(bt);
+            if (!stepping_) m.world.updateSingleAabb(bt);
         }
         if (rb->hasMoveTarget_) {
             rb->hasMoveTarget_ = false;
@@ -745,7 +773,8 @@ void PhysicsWorld::SyncBodies() {
         if (c->transform()->version() == body->transformVersion) continue;
         body->object->setWorldTransform(ColliderFrame(*c));
         body->transformVersion = c->transform()->version();
-        if (body->inWorld) m.world.updateSingleAabb(body->object.get());
+        // The step refreshes the bounds of active objects itself.
+        if (body->inWorld && !(stepping_ && body->object->isActive())) m.world.updateSingleAabb(body->object.get());
     }
 }
 
@@ -765,7 +794,9 @@ void PhysicsWorld::PhysicsStep(World& world) {
 
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
+    stepping_ = true;
     Sync();
+    stepping_ = false;
     SyncJoints();
     impl_->world.getSolverInfo().m_numIterations = solverIterations;
     impl_->world.stepSimulation(dt, 0, dt);
@@ -910,6 +941,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     Vector3 dir = Vec3::Normalized(direction);
     if (dir == Vec3::zero || !(maxDistance > 0)) return out;
     Sync();
+    impl_->BuildMeshTrees();
     float length = std::isfinite(maxDistance) ? maxDistance : 1e6f;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
 

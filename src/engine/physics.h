@@ -317,6 +317,12 @@ class Physics {
 public:
     static void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
     static bool GetIgnoreCollision(Collider* a, Collider* b);
+    // Colliders whose objects are on these two layers (0-31) never meet: no
+    // contacts, no trigger or collision messages. Like the layers themselves
+    // the table is the program's, shared by every world; a change holds from
+    // the next step. Ray casts do not look at it.
+    static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+    static bool GetIgnoreLayerCollision(int layer1, int layer2);
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                         float maxDistance = std::numeric_limits<float>::infinity());
     static bool Raycast(const Vector3& origin, const Vector3& direction,
@@ -380,6 +386,7 @@ private:
     // that decides it changed since the last time.
     bool RegroupColliders();
     void SyncBodies();
+    bool stepping_ = false;  // syncing for a step, which refreshes active objects' bounds itself
     void SyncJoints();
     void WriteBack(float dt);
     void Interpolate(double alpha);

@@ -6,6 +6,8 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 
 namespace engine {
@@ -234,6 +236,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     auto& pw = world().Get<PhysicsWorld>();
     pw.Sync();
     PhysicsWorld::Impl& m = pw.impl();
+    m.BuildMeshTrees();
     const Vector3 s = glm::abs(transform()->lossyScale());
     const float r = std::max(1e-4f, radius * std::max(s.x, s.z));
     btCapsuleShape capsule(r, std::max(0.0f, height * s.y - 2 * r));
@@ -306,6 +309,25 @@ void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
 bool Physics::GetIgnoreCollision(Collider* a, Collider* b) {
     return World::Current()->Get<PhysicsWorld>().GetIgnoreCollision(a, b);
 }
+namespace {
+// Bit b of row a: layers a and b ignore each other.
+std::array<std::uint32_t, kLayerCount> ignoredLayers{};
+bool ValidLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
+}  // namespace
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (!ValidLayer(layer1) || !ValidLayer(layer2)) return;
+    auto set = [ignore](std::uint32_t& row, int bit) { row = ignore ? row | (1u << bit) : row & ~(1u << bit); };
+    set(ignoredLayers[size_t(layer1)], layer2);
+    set(ignoredLayers[size_t(layer2)], layer1);
+}
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) { return !LayersMeet(layer1, layer2); }
+
+bool LayersMeet(int layer1, int layer2) {
+    if (!ValidLayer(layer1) || !ValidLayer(layer2)) return true;
+    return (ignoredLayers[size_t(layer1)] & (1u << layer2)) == 0;
+}
+
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance) {
     return World::Current()->Get<PhysicsWorld>().Raycast(origin, direction, hit, maxDistance);
 }

@@ -22,6 +22,23 @@ inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransf
 // colliders pair with nothing.
 enum FilterGroup : int { kDynamicGroup = 1, kStaticGroup = 2, kMovingGroup = 4, kAllGroups = -1 };
 
+// A triangle mesh whose tree is built when a contact first reaches into it:
+// most rail meshes are never touched (a cart ignores its own pieces), and
+// building all their trees cost more than the rest of a level's first step.
+class LazyMeshShape final : public btBvhTriangleMeshShape {
+public:
+    explicit LazyMeshShape(btStridingMeshInterface* mesh) : btBvhTriangleMeshShape(mesh, true, false) {}
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) const override {
+        Build();
+        btBvhTriangleMeshShape::processAllTriangles(callback, aabbMin, aabbMax);
+    }
+    void Build() const {
+        auto* self = const_cast<LazyMeshShape*>(this);
+        if (!self->getOptimizedBvh()) self->buildOptimizedBvh();
+    }
+};
+
 // One Bullet collision object: a rigid body with the compound of its
 // colliders, or a single static, trigger or character collider.
 struct PhysicsBody {
@@ -31,6 +48,7 @@ struct PhysicsBody {
     Rigidbody* rigidbody = nullptr;  // Rigid
     Collider* owner = nullptr;       // Static, Trigger, Character
     bool moving = false;             // a trigger carried by a body
+    Rigidbody* carrier = nullptr;    // that body
 
     std::vector<Collider*> colliders;  // the compound's children, in order; null once removed
     std::vector<Collider*> gathered;   // the colliders that belong to it now (rigid bodies)
@@ -52,6 +70,8 @@ struct PhysicsBody {
     // Interpolation between the last two physics poses.
     btTransform previous = btTransform::getIdentity(), current = btTransform::getIdentity();
 
+    // The rigid body this moves with: its own, or a moving trigger's carrier.
+    const Rigidbody* carried() const { return kind == Kind::Rigid ? rigidbody : carrier; }
     btRigidBody* rigid() const { return kind == Kind::Rigid ? static_cast<btRigidBody*>(object.get()) : nullptr; }
     Collider* ColliderAt(int index) const {
         if (colliders.empty()) return nullptr;
@@ -84,8 +104,19 @@ public:
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 pair
+// algorithms, written through once when the world is made: 4 MB and about a
+// thousand page faults, a third of a level's start-up. A level keeps a few
+// dozen of each; beyond the pools Bullet allocates from the heap.
+inline btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{SmallPools()};
     PhysicsDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -118,11 +149,18 @@ struct PhysicsWorld::Impl {
     bool Ignored(const Collider* a, const Collider* b) const;
     void AddToWorld(PhysicsBody& b);
     void RemoveFromWorld(PhysicsBody& b);
+    // Ray casts and sweeps reach into the meshes' trees directly, so every
+    // tree that no contact has needed yet is built before one.
+    void BuildMeshTrees();
     // Frees the pair's cached contacts so that an ignore change takes effect at once.
     void ForgetPair(const btCollisionObject* a, const btCollisionObject* b);
     Collider* HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
                           const btVector3& from, const btVector3& to, btScalar fraction) const;
 };
+
+constexpr int kLayerCount = 32;
+// False when the layer table keeps objects on these layers apart.
+bool LayersMeet(int layer1, int layer2);
 
 // The collider's frame in the world: its rotation and its centre point.
 btTransform ColliderFrame(const Collider& c);

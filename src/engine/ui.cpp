@@ -99,19 +99,26 @@ Rect UIRect::parentRect() const {
 }
 
 Rect UIRect::rect() const {
-    if (auto* c = GetComponent<Canvas>(); c && c->isRootCanvas()) {
-        Vector2 size = c->screenSize() / c->scaleFactor();
+    const Canvas* c = GetComponent<Canvas>();
+    return RectWithin(c && c->isRootCanvas() ? Rect{} : parentRect(), c);
+}
+
+Rect UIRect::RectWithin(const Rect& parent, const Canvas* own) const {
+    if (own && own->isRootCanvas()) {
+        Vector2 size = own->screenSize() / own->scaleFactor();
         return Rect(-0.5f * size, size);
     }
-    Rect p = parentRect();
-    Vector2 size = (anchorMax - anchorMin) * p.size() + sizeOffset;
+    Vector2 size = (anchorMax - anchorMin) * parent.size() + sizeOffset;
     return Rect(-pivot * size, size);
 }
 
-Vector2 UIRect::anchorPoint() const {
-    Rect p = parentRect();
-    return p.min() + p.size() * (anchorMin + (anchorMax - anchorMin) * pivot);
+namespace {
+Vector2 AnchorPointIn(const Rect& p, const UIRect& r) {
+    return p.min() + p.size() * (r.anchorMin + (r.anchorMax - r.anchorMin) * r.pivot);
 }
+}  // namespace
+
+Vector2 UIRect::anchorPoint() const { return AnchorPointIn(parentRect(), *this); }
 
 std::array<Vector3, 4> UIRect::WorldCorners() const {
     Rect r = rect();
@@ -143,8 +150,13 @@ bool UIRect::ContainsScreenPoint(Vector2 screenPoint) const {
 }
 
 void UIRect::Apply() {
+    const Canvas* c = GetComponent<Canvas>();
+    ApplyWithin(c && c->isRootCanvas() ? Rect{} : parentRect(), c);
+}
+
+void UIRect::ApplyWithin(const Rect& parent, const Canvas* c) {
     Transform* t = transform();
-    if (auto* c = GetComponent<Canvas>(); c && c->isRootCanvas()) {
+    if (c && c->isRootCanvas()) {
         Vector2 screen = c->screenSize();
         Vector3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
         Vector3 scale(c->scaleFactor());
@@ -155,7 +167,7 @@ void UIRect::Apply() {
         synced_ = true;
         return;
     }
-    Vector2 anchor = anchorPoint();
+    Vector2 anchor = AnchorPointIn(parent, *this);
     Vector3 local = t->localPosition();
     if (synced_ && (local.x != written_.x || local.y != written_.y))
         anchorOffset = Vector2(local.x, local.y) - anchor;

@@ -125,6 +125,11 @@ public:
     // every frame; call it when a position is needed at once).
     void Apply();
 
+    // The same two with the parent's rectangle and the object's own canvas
+    // (or null) already known, as a layout pass over the whole tree has them.
+    Rect RectWithin(const Rect& parent, const Canvas* own) const;
+    void ApplyWithin(const Rect& parent, const Canvas* own);
+
 private:
     bool synced_ = false;
     Vector3 written_{0, 0, 0};

@@ -4,6 +4,7 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace engine::ui {
 
@@ -79,10 +80,16 @@ void UISystem::AfterLateUpdate(World& world) {
 const std::vector<UISystem::Element>& UISystem::Elements() const {
     if (elementsWorld_ != world_ || elementsVersion_ != world_->hierarchyVersion()) {
         elements_.clear();
+        std::unordered_map<const GameObject*, int> withRect;
         for (GameObject* g : world_->OrderedView()) {
             auto* rect = g->GetComponent<UIRect>();
             auto* slider = g->GetComponent<Slider>();
-            if (rect || slider) elements_.push_back({g, rect, slider});
+            if (!rect && !slider) continue;
+            int parent = -1;
+            if (Transform* p = g->transform()->parent())
+                if (auto it = withRect.find(p->gameObject()); it != withRect.end()) parent = it->second;
+            if (rect) withRect[g] = static_cast<int>(elements_.size());
+            elements_.push_back({g, rect, slider, g->GetComponent<Canvas>(), parent});
         }
         elementsWorld_ = world_;
         elementsVersion_ = world_->hierarchyVersion();
@@ -93,11 +100,32 @@ const std::vector<UISystem::Element>& UISystem::Elements() const {
 void UISystem::Layout() {
     // Parents come before their children, so every rectangle sees its parent's
     // final position; a slider places its handle before the handle is laid out.
-    std::vector<Element> elements = Elements();
-    for (const Element& e : elements) {
+    // Each rectangle is worked out once from its parent's; a slider may change
+    // the layout data of rectangles already worked out, so after one the
+    // known rectangles are worked out again as needed.
+    std::vector<Element>& elements = layoutElements_;
+    elements = Elements();
+    std::vector<Rect>& rects = layoutRects_;
+    rects.resize(elements.size());
+    std::vector<char>& known = layoutKnown_;
+    known.assign(elements.size(), 0);
+    auto rectOf = [&](auto&& self, int i) -> Rect {
+        if (!known[size_t(i)]) {
+            const Element& e = elements[size_t(i)];
+            const Rect parent = e.parent >= 0 ? self(self, e.parent) : Rect{};
+            rects[size_t(i)] = e.rect->RectWithin(parent, e.canvas);
+            known[size_t(i)] = 1;
+        }
+        return rects[size_t(i)];
+    };
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const Element& e = elements[i];
         if (e.object->isDestroyed()) continue;
-        if (e.slider) e.slider->UpdateVisuals();
-        if (e.rect) e.rect->Apply();
+        if (e.slider) {
+            e.slider->UpdateVisuals();
+            std::fill(known.begin(), known.end(), 0);
+        }
+        if (e.rect) e.rect->ApplyWithin(e.parent >= 0 ? rectOf(rectOf, e.parent) : Rect{}, e.canvas);
     }
 }
 

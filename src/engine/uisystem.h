@@ -105,6 +105,8 @@ private:
         GameObject* object;
         UIRect* rect;
         Slider* slider;
+        Canvas* canvas;  // on the object itself
+        int parent;      // the element of the parent object when it has a UIRect, else -1
     };
     // The UI objects of the world, gathered again only when its hierarchy changed.
     const std::vector<Element>& Elements() const;
@@ -122,6 +124,10 @@ private:
 
     World* world_;
     mutable std::vector<Element> elements_;
+    // Layout's working copies, kept to spare two allocations per pass.
+    std::vector<Element> layoutElements_;
+    std::vector<Rect> layoutRects_;
+    std::vector<char> layoutKnown_;
     mutable const World* elementsWorld_ = nullptr;
     mutable std::uint64_t elementsVersion_ = 0;
     std::map<int, PointerState> pointers_;

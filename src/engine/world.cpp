@@ -89,6 +89,7 @@ void World::RegisterComponent(Component* c) {
     auto* b = ComponentCast<Behaviour>(c);
     if (!b) return;
     behaviours_.push_back(b);
+    starters_.push_back(b);
     fixedUpdaters_.push_back(b);
     updaters_.push_back(b);
     lateUpdaters_.push_back(b);
@@ -215,13 +216,14 @@ void World::DestroyComponentNow(Component* c) {
 }
 
 void World::ForgetBehaviour(Behaviour* b) {
-    for (auto* list : {&behaviours_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+    for (auto* list : {&behaviours_, &starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
         std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
     compactBehaviours_ = true;
 }
 
 void World::CompactBehaviourLists() {
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    starters_.erase(std::remove(starters_.begin(), starters_.end(), nullptr), starters_.end());
     auto compact = [](std::vector<Behaviour*>& list, Behaviour::Callback callback) {
         std::erase_if(list, [callback](const Behaviour* b) { return !b || (b->lacks_ & callback); });
     };
@@ -495,12 +497,16 @@ void World::RunSequences(bool physicsStep) {
 }
 
 void World::RunStarts() {
-    size_t count = behaviours_.size();
+    // Only the behaviours still waiting; those added during the pass wait for the next one.
+    size_t count = starters_.size();
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = starters_[i];
         if (b && !b->started_ && b->awoken_ && b->isActiveAndEnabled()) {
             b->started_ = true;
             b->Start();
+            // Freed during Start (DestroyImmediate), its slot reads null already.
+            if (starters_[i] == b) starters_[i] = nullptr;
+            compactBehaviours_ = true;
         }
     }
 }

@@ -182,6 +182,7 @@ private:
     std::vector<Behaviour*> behaviours_;  // update order; null where removed
     // Per callback, the behaviours that may override it, in update order.
     std::vector<Behaviour*> fixedUpdaters_, updaters_, lateUpdaters_;
+    std::vector<Behaviour*> starters_;  // not started yet, in update order; null once started or removed
     mutable std::vector<GameObject*> ordered_;
     mutable std::uint64_t orderedVersion_ = 0;
     std::uint64_t hierarchyVersion_ = 1;

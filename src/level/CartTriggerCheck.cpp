@@ -152,7 +152,10 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
     }
     if (name == Triggers::TrackCrossed) {
         engine::Log::Info("{} triggerd", name);
-        if (gm) gm->isLevelFailed = true;
+        if (gm) {
+            gm->isLevelFailed = true;
+            gm->FailBecause("track crossed");
+        }
         FreezeAllCarts();
         Invoke(&CartTriggerCheck::LevelFailed, 1.0f);
     }
@@ -163,6 +166,7 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
                 if (auto* source = crash->GetComponent<engine::AudioSource>()) source->Play();
         if (gm) {
             gm->isLevelFailed = true;
+            gm->FailBecause("crash");
             CrashSteps::WatchCrash();
         }
         if (explostion) {

@@ -18,6 +18,10 @@
 #include "tram/TramHandle.h"
 #include "tram/TramModel.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 namespace Halvorn::Track {
 
 using engine::GameObject;
@@ -27,6 +31,17 @@ int GameManager::videoAdType = 0;
 bool GameManager::gameIsActive = false;
 bool GameManager::gameIsPause = false;
 GameManager* GameManager::_instance = nullptr;
+LevelOutcome GameManager::outcome;
+
+const char* LevelOutcome::StateName(State s) {
+    switch (s) {
+    case State::None: return "none";
+    case State::Running: return "running";
+    case State::Completed: return "completed";
+    case State::Failed: return "failed";
+    }
+    return "none";
+}
 
 void GameManager::ResetStatics() {
     adType = 0;
@@ -34,12 +49,16 @@ void GameManager::ResetStatics() {
     gameIsActive = false;
     gameIsPause = false;
     _instance = nullptr;
+    outcome = {};
     ThrottleHelp::current = nullptr;
 }
 
 void GameManager::Awake() {
     gameIsPause = false;
     _instance = this;
+    outcome = {};
+    outcome.state = LevelOutcome::State::Running;
+    outcome.level = MainMenu::selectedLevel;
     ThrottleHelp::current = this;
     mainCamera = GameObject::FindWithTag(SceneVocabulary::Tags::MainCamera);
     SetTouchLook(false);
@@ -139,9 +158,12 @@ void GameManager::LevelComplete() {
     }
     Progress::UnlockAfterCompleting(MainMenu::selectedLevel);
     MainMenu::fromLevelComplete = true;
+    outcome.state = LevelOutcome::State::Completed;
+    outcome.timeLeft = TimeLeft();
     world().scenes().LoadScene(SceneNames::Menu);
     engine::Log::Info("levelcomplete");
     engine::Trace::Note(world(), "level complete");
+    engine::Trace::Note(world(), "outcome", OutcomeDetail());
 }
 
 // The countdown is the one caller that ends a level through the controller itself.
@@ -154,10 +176,16 @@ void RunLevelFailedRoutine(std::string_view cause) {
     engine::Log::Info("level failed: {}", cause);
     if (engine::World* w = engine::World::Current()) engine::Trace::Note(*w, "level failed", cause);
     GameManager::gameIsActive = false;
+    LevelOutcome& outcome = GameManager::outcome;
+    outcome.state = LevelOutcome::State::Failed;
+    outcome.reason = cause.empty() ? "unknown" : std::string(cause);
     if (GameManager* gm = GameManager::_instance) {
+        if (!gm->failReason.empty()) outcome.reason = gm->failReason;
+        outcome.timeLeft = gm->TimeLeft();
         gm->SetHudVisible(false);
         gm->SetTouchLook(false);
     }
+    if (engine::World* w = engine::World::Current()) engine::Trace::Note(*w, "outcome", OutcomeDetail());
     engine::World::Current()->scenes().LoadScene(SceneNames::Menu);
 }
 
@@ -167,6 +195,24 @@ void GameManager::ShowAdd() {
 }
 
 void GameManager::DisplayBannerAd() { LevelHooks::ShowBanner(); }
+
+std::string OutcomeDetail() {
+    const LevelOutcome& o = GameManager::outcome;
+    std::string detail = fmt::format("{} level {} time left {:.0f}", LevelOutcome::StateName(o.state), o.level, o.timeLeft);
+    if (o.failed()) detail += " reason " + o.reason;
+    return detail;
+}
+
+void GameManager::FailBecause(std::string reason) {
+    if (failReason.empty()) failReason = std::move(reason);
+}
+
+float GameManager::TimeLeft() const {
+    if (!timer) return 0.0f;
+    auto* t = timer->GetComponent<Timer>();
+    if (!t) return 0.0f;
+    return std::max(0.0f, t->Minutes * 60.0f + t->Seconds);
+}
 
 void GameManager::SetTouchLook(bool on) {
     if (!mainCamera) return;

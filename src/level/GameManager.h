@@ -5,8 +5,10 @@
 
 #include "engine/object.h"
 #include "engine/sequence.h"
+#include "level/LevelOutcome.h"
 #include "track/ThrottleHelp.h"
 
+#include <string>
 #include <string_view>
 
 namespace Halvorn::Track {
@@ -18,6 +20,8 @@ public:
     static bool gameIsActive;  // the player is driving
     static bool gameIsPause;   // the pause page is open
     static GameManager* _instance;
+    // The last level's result; a new level starts it as Running.
+    static LevelOutcome outcome;
 
     engine::Ref<engine::GameObject> mainCamera;
     engine::Ref<engine::GameObject> _hud;
@@ -34,6 +38,7 @@ public:
     bool firstBreakHelp = false;
     bool firstSwitchHelp = false;
     bool isLevelFailed = false;
+    std::string failReason;  // the first cause reported through FailBecause
 
     void Awake() override;
     void OnEnable() override;
@@ -48,6 +53,12 @@ public:
     void LevelFailed();
     void ShowAdd();
     void DisplayBannerAd();
+
+    // Records why the level is failing (the first cause wins) for `outcome`,
+    // when the failure itself comes later (a delay, or parking).
+    void FailBecause(std::string reason);
+    // Seconds left on the level's countdown; 0 without a timer.
+    float TimeLeft() const;
 
     // Touch-look: the camera's pair of look-input components, switched together.
     void SetTouchLook(bool on);
@@ -74,7 +85,12 @@ private:
 
 // The level-failed routine that the level controller, the cart trigger
 // handler, the AI tram and the coupling watcher each run on `_instance`'s objects.
-// `cause` names the failure in the log and the trace.
+// `cause` names the failure in the log and the trace, and in the outcome
+// unless a cause was reported earlier through FailBecause.
 void RunLevelFailedRoutine(std::string_view cause);
+
+// The level outcome in a few words for the trace: "failed level 1 time left 30
+// reason time up", "completed level 2 time left 91".
+std::string OutcomeDetail();
 
 }  // namespace Halvorn::Track

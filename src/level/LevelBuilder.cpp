@@ -4,7 +4,9 @@
 #include "level/LevelDescription.h"
 #include "level/LevelEmitters.h"
 #include "level/LevelGeometry.h"
+#include "level/LevelMenuObjects.h"
 #include "level/LevelHazards.h"
+#include "level/LevelLayers.h"
 #include "level/LevelScene.h"
 #include "menu/SceneNames.h"
 
@@ -43,6 +45,8 @@ Json Emit(const Json& description, const LevelDescription& d, const LevelGeometr
     LevelEmitters::EmitScenery(scene);
     Json out{{"objects", std::move(scene.objects)}};
     AddHazards(description, g, out);
+    // Ids of a range of their own, above every id the emitters give.
+    for (Json& o : LevelMenuObjects::Objects(900000)) out["objects"].push_back(std::move(o));
     return out;
 }
 
@@ -52,6 +56,7 @@ std::optional<Json> Build(const Json& description, const std::string& file, std:
     try {
         const LevelDescription d = ParseLevelDescription(description);
         const LevelGeometry g(d);
+        LevelLayers::Apply();
         return Emit(description, d, g);
     } catch (const LevelDescriptionErrors& bad) {
         // One refusal a line, each with the file, so an editor can jump to it.

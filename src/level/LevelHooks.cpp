@@ -2,6 +2,8 @@
 
 #include "engine/log.h"
 #include "engine/object.h"
+#include "level/PauseGame.h"
+#include "menu/MusicPlayList.h"
 
 namespace Halvorn::Track::LevelHooks {
 
@@ -13,10 +15,12 @@ void RunInGameAdActions(int level) {
 
 void ShowBanner() {}
 
-void PauseGame(engine::GameObject* /*pausePage*/) {}
+// The level's one pause page is reached through its own instance.
+void PauseGame(engine::GameObject* /*pausePage*/) { Halvorn::Track::PauseGame::Open(); }
 
 void ChangeMusic(engine::GameObject& playList) {
-    engine::Log::Info("{}: no music player in this build", playList.name);
+    if (auto* list = playList.GetComponent<MusicPlayList>()) list->ChangeMusic();
+    else engine::Log::Info("{}: no music player on it", playList.name);
 }
 
 }  // namespace Halvorn::Track::LevelHooks

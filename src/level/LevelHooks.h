@@ -14,7 +14,7 @@ void RunInGameAdActions(int level);
 // The bottom banner.
 void ShowBanner();
 // The HUD's pause button while the game is active: opens the pause page and
-// pauses play once the pause page exists; until then nothing more happens.
+// pauses play (PauseGame::Open).
 void PauseGame(engine::GameObject* pausePage);
 // The HUD's music button: the next track of the level's playlist object.
 void ChangeMusic(engine::GameObject& playList);

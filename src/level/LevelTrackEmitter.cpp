@@ -1,4 +1,5 @@
 #include "level/LevelEmitters.h"
+#include "level/LevelLayers.h"
 #include "level/LevelScene.h"
 
 namespace Halvorn::Track::LevelEmitters {
@@ -98,7 +99,7 @@ void EmitTrack(LevelScene& s) {
                 components.push_back(Junction(s, *p.junction, id));
                 components.push_back(Component("TouchSwitch", Json{{"switcher", LevelScene::Ref(LevelScene::ComponentId(id, 1))}}));
             }
-            s.objects.push_back(Json{{"id", id}, {"name", p.name}, {"position", V(geo.start.position)},
+            s.objects.push_back(Json{{"id", id}, {"name", p.name}, {"layer", LevelLayers::Rails}, {"position", V(geo.start.position)},
                                      {"rotation", Q(geo.start.rotation)}, {"components", components}});
         }
     }

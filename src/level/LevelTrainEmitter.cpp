@@ -1,4 +1,5 @@
 #include "level/LevelEmitters.h"
+#include "level/LevelLayers.h"
 #include "level/LevelScene.h"
 #include "menu/SceneVocabulary.h"
 #include "tram/TramCatalog.h"
@@ -45,7 +46,7 @@ void EmitCoupling(LevelScene& s, int c, const LevelGeometry::Frame& cart) {
         Component("FixedJoint", Json{{"connectedBody", LevelScene::Ref(LevelScene::ComponentId(s.cartIds[static_cast<size_t>(c)], 1))},
                                       {"breakForce", 1e7}, {"breakTorque", 1e7}}),
         Component("CouplingReport")});
-    s.objects.push_back(Json{{"id", stubId}, {"name", "joint"}, {"position", V(back)},
+    s.objects.push_back(Json{{"id", stubId}, {"name", "joint"}, {"layer", LevelLayers::Coupling}, {"position", V(back)},
                              {"rotation", Q(cart.rotation)}, {"components", stub}});
     // Ball joints (all linear axes locked, angular free = 2), the stub's first.
     auto ball = [](long body, float z) {

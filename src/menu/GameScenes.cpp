@@ -2,6 +2,7 @@
 
 #include "engine/scene.h"
 #include "level/LevelBuilder.h"
+#include "menu/MenuBuilder.h"
 #include "menu/SceneNames.h"
 
 namespace Halvorn::Track {
@@ -16,6 +17,7 @@ std::vector<std::string> SceneBuildList() {
 void SetUpScenes(engine::SceneManager& scenes) {
     scenes.SetBuildList(SceneBuildList());
     LevelBuilder::RegisterLevelScenes(scenes);
+    MenuBuilder::RegisterMenuScenes(scenes);
 }
 
 }  // namespace Halvorn::Track

@@ -89,13 +89,28 @@ float TrackCurve::DistanceFromSegment(const Vector3& point, const Vector3& a, co
     return Vec3::Distance(point, a + (b - a) * NearestPartOfSegment(point, a, b));
 }
 
+const std::array<Vector3, 11>& TrackCurve::FractionPositions() const {
+    FractionSamples& s = fractionSamples_;
+    const bool same = s.valid && s.end.position == end.position && s.end.rotation == end.rotation &&
+                      s.startStrength == startStrength && s.endStrength == endStrength;
+    if (!same) {
+        // Only positions matter here, so the moments stand in for full frames.
+        for (int k = 0; k <= 10; ++k) s.positions[static_cast<std::size_t>(k)] = GetMoment(static_cast<float>(k) / 10.0f).pos;
+        s.end = end;
+        s.startStrength = startStrength;
+        s.endStrength = endStrength;
+        s.valid = true;
+    }
+    return s.positions;
+}
+
 float TrackCurve::GetFraction(const Vector3& localPos) const {
-    // Only positions matter here, so the moments stand in for full frames.
-    Vector3 a = GetMoment(0).pos;
+    const std::array<Vector3, 11>& positions = FractionPositions();
+    Vector3 a = positions[0];
     float best = std::numeric_limits<float>::infinity();
     float result = 0;
     for (int k = 0; k < 10; ++k) {
-        Vector3 b = GetMoment(static_cast<float>(k + 1) / 10.0f).pos;
+        Vector3 b = positions[static_cast<std::size_t>(k + 1)];
         float part = NearestPartOfSegment(localPos, a, b);
         float dist = DistanceFromSegment(localPos, a, b);
         if (dist < best) {

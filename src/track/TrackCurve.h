@@ -8,6 +8,7 @@
 #include "track/PathPoint.h"
 #include "track/SimpleTransform.h"
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -100,6 +101,17 @@ public:
 
 private:
     float _length = 0;
+
+    // The positions at t = 0, 0.1, ... 1 that GetFraction measures against
+    // (a cart asks every physics step), with the shape they belong to.
+    struct FractionSamples {
+        SimpleTransform end;
+        float startStrength = 0, endStrength = 0;
+        bool valid = false;
+        std::array<engine::Vector3, 11> positions;
+    };
+    mutable FractionSamples fractionSamples_;
+    const std::array<engine::Vector3, 11>& FractionPositions() const;
 };
 
 }  // namespace Halvorn::Track

@@ -423,3 +423,99 @@ TEST_F(PhysicsTest, DestroyingObjectsFromTriggerMessagesIsSafe) {
     EXPECT_EQ(world.Find("Rock0"), nullptr);
     EXPECT_EQ(world.Find("Rock2"), nullptr);
 }
+
+TEST_F(PhysicsTest, LayersThatIgnoreEachOtherNeitherCollideNorTrigger) {
+    constexpr int kA = 20, kB = 21;
+    struct Restore {
+        ~Restore() { Physics::IgnoreLayerCollision(kA, kB, false); }
+    } restore;
+    Physics::IgnoreLayerCollision(kA, kB);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(kB, kA));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(kA, kA));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(kA, 99));  // out of range: everything meets
+
+    GameObject* floor = Make("Floor", Vec3::zero);
+    floor->layer = kB;
+    floor->AddComponent<MeshCollider>()->SetSharedMesh(MakePlaneMesh(20, 20));
+    GameObject* volume = Make("Volume", {0, -3, 0});
+    Box(volume, {4, 1, 4})->isTrigger = true;
+    volume->layer = kB;
+    GameObject* gate = Make("Gate", {0, -6, 0});
+    Box(gate, {4, 1, 4})->isTrigger = true;
+
+    // A falling ball on layer A carries a trigger (also on A) below it.
+    GameObject* ball = Make("Ball", {0, 2, 0});
+    ball->layer = kA;
+    Body(ball);
+    ball->AddComponent<SphereCollider>()->radius = 0.3f;
+    GameObject* probe = world.CreateGameObject("Probe", ball->transform());
+    probe->layer = kA;
+    Box(probe, {0.2f, 0.2f, 0.2f})->isTrigger = true;
+    auto* probeLog = probe->AddComponent<Listener>();
+    auto* ballLog = ball->AddComponent<Listener>();
+
+    Frames(75);  // 1.5 s: through the floor, the volume and the gate
+    EXPECT_LT(ball->transform()->position().y, -7.0f);
+    // Only the gate on the default layer is met, by the ball and by its probe.
+    const std::vector<std::string> gateOnly = {"enter:Gate", "exit:Gate"};
+    EXPECT_EQ(probeLog->events, gateOnly);
+    EXPECT_EQ(ballLog->events, gateOnly);
+
+    Physics::IgnoreLayerCollision(kA, kB, false);
+    ball->transform()->SetPosition({0, 2, 0});
+    ball->GetComponent<Rigidbody>()->SetVelocity(Vec3::zero);
+    Frames(100);
+    EXPECT_NEAR(ball->transform()->position().y, 0.3f, 0.03f);
+}
+
+TEST_F(PhysicsTest, ATriggerCarriedInsideItsBodyDoesNotMeetItButMeetsOthers) {
+    GameObject* volume = Make("Volume", {0, 0, 6});
+    Box(volume, {2, 2, 2})->isTrigger = true;
+    GameObject* cart = Make("Cart", Vec3::zero);
+    Rigidbody* rb = Body(cart, false);
+    Box(cart, {2, 2, 4});
+    GameObject* inner = world.CreateGameObject("Inner", cart->transform());
+    Box(inner, {1, 1, 3})->isTrigger = true;
+    auto* innerLog = inner->AddComponent<Listener>();
+    auto* cartLog = cart->AddComponent<Listener>();
+
+    Frames(5);
+    EXPECT_TRUE(innerLog->events.empty());
+    EXPECT_TRUE(cartLog->events.empty());
+    rb->SetVelocity({0, 0, 5});
+    Frames(50);  // the cart's box and then its inner trigger reach the volume
+    EXPECT_EQ(innerLog->events, std::vector<std::string>{"enter:Volume"});
+    EXPECT_EQ(cartLog->events, std::vector<std::string>{"enter:Volume"});
+}
+
+TEST_F(PhysicsTest, RaysAndSweepsFindMeshesNoContactHasTouched) {
+    GameObject* floor = Make("Floor", Vec3::zero);
+    auto* mesh = floor->AddComponent<MeshCollider>();
+    mesh->SetSharedMesh(MakePlaneMesh(20, 20));
+    Frames(2);
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1, 5, 1}, Vec3::down, hit));
+    EXPECT_EQ(hit.collider, mesh);
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+
+    GameObject* walker = Make("Walker", {0, 2, 0});
+    auto* cc = walker->AddComponent<CharacterController>();
+    for (int i = 0; i < 20; ++i) cc->Move({0, -0.2f, 0});
+    EXPECT_TRUE(cc->isGrounded());
+    EXPECT_NEAR(walker->transform()->position().y, 1.0f, 0.03f);
+}
+
+TEST_F(PhysicsTest, AStaticColliderMovedAfterRestingIsMetWhereItNowIs) {
+    GameObject* shelf = Make("Shelf", {0, -0.5f, 0});
+    Box(shelf, {4, 1, 4});
+    Frames(10);
+    shelf->transform()->SetPosition({10, -0.5f, 0});
+    GameObject* ball = Make("Ball", {10, 2, 0});
+    Body(ball);
+    ball->AddComponent<SphereCollider>()->radius = 0.5f;
+    Frames(100);
+    EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.03f);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vec3::down, hit, 10));
+}

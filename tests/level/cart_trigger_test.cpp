@@ -179,7 +179,9 @@ TEST_F(Triggers, CrossingFreezesTheTrainAndFailsOneSecondLater) {
     EXPECT_FALSE(log->Contains("+++failed"));
     Run(0.1);
     EXPECT_TRUE(log->Contains("+++failed"));
-    EXPECT_TRUE(MainMenu::fromLevelFailed);
+    EXPECT_TRUE(GameManager::outcome.failed());
+    EXPECT_EQ(GameManager::outcome.reason, "track crossed");
+    EXPECT_GT(GameManager::outcome.timeLeft, 0.0f);
     EXPECT_EQ(world.scenes().GetActiveScene()->name, "Menu");
 }
 

@@ -101,8 +101,10 @@ TEST_F(LevelFixture, ParkingCompletesAndUnlocks) {
         EXPECT_EQ(world.scenes().GetActiveScene()->name, "Fixture");
         Run(0.04);
         EXPECT_EQ(world.scenes().GetActiveScene()->name, "Menu") << "completion loads the menu 1.2 s after parking";
-        EXPECT_TRUE(MainMenu::fromLevelComplete);
-        EXPECT_FALSE(MainMenu::fromLevelFailed);
+        // The menu has read and cleared the flags by now; the outcome stays.
+        EXPECT_TRUE(GameManager::outcome.completed());
+        EXPECT_EQ(GameManager::outcome.level, c.selected);
+        EXPECT_EQ(MainMenu::_instance->OpenPage(), MainMenu::LevelCompletePage);
         EXPECT_EQ(engine::Preferences::GetInt(PrefKeys::UnlockedLevels), c.expected)
             << c.selected << " with " << c.stored;
         EXPECT_TRUE(log->Contains("levelcomplete"));
@@ -121,8 +123,9 @@ TEST_F(LevelFixture, ParkingAfterAFailureEndsAsFailure) {
     Run(1.3);
     EXPECT_TRUE(log->Contains("levelfailed"));
     EXPECT_TRUE(log->Contains("+++failed"));
-    EXPECT_FALSE(MainMenu::fromLevelComplete);
-    EXPECT_TRUE(MainMenu::fromLevelFailed);
+    EXPECT_TRUE(GameManager::outcome.failed());
+    EXPECT_EQ(GameManager::outcome.reason, "parked after a failure");
+    EXPECT_EQ(MainMenu::_instance->OpenPage(), MainMenu::LevelFailedPage);
     EXPECT_EQ(engine::Preferences::GetInt(PrefKeys::UnlockedLevels), 1) << "no unlock on failure";
     EXPECT_EQ(world.scenes().GetActiveScene()->name, "Menu");
 }
@@ -140,7 +143,9 @@ TEST_F(LevelFixture, TimeUpFailsTheLevel) {
     Run(0.2);  // 4 s after StartTime
     EXPECT_TRUE(log->Contains("Time Up"));
     EXPECT_TRUE(log->Contains("+++failed"));
-    EXPECT_TRUE(MainMenu::fromLevelFailed);
+    EXPECT_TRUE(GameManager::outcome.failed());
+    EXPECT_EQ(GameManager::outcome.reason, "time up");
+    EXPECT_EQ(GameManager::outcome.timeLeft, 0.0f);
     EXPECT_EQ(world.scenes().GetActiveScene()->name, "Menu");
 }
 
