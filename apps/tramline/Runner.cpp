@@ -12,6 +12,7 @@
 #include "engine/serialize.h"
 #include "tramline/Autopilot.h"
 #include "tramline/InputReplay.h"
+#include "tramline/LevelWatch.h"
 #include "menu/MainMenu.h"
 #include "menu/SceneNames.h"
 
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace tramline {
 
@@ -166,7 +168,14 @@ int RunWindowed(const RunOptions& options) {
         return 0;
     }
     const bool shooting = !options.screenshot.empty();
+    std::optional<LevelWatch> watch;
+    if (options.watch && options.level > 0) {
+        watch.emplace(world.scenes().assetRoot() + "/levels/" + Halvorn::Track::SceneNames::Level(options.level) + ".json",
+                      Halvorn::Track::SceneNames::Level(options.level));
+        watch->AttachOverlay(world);
+    }
     while (runner.PumpEvents(world)) {
+        if (watch) watch->Poll(world);
         if (runner.paused()) continue;
         world.Frame(options.fixedDt || shooting ? static_cast<float>(options.dt) : runner.NextDeltaTime());
         if (shooting && world.clock().time + 1e-9 >= options.screenshotAt) {
