@@ -95,12 +95,38 @@ def click():
                   attack=0.001, release=0.01, volume=0.6, seed=15)
 
 
+def rail_rumble():
+    # Loopable: low, filtered noise over whole periods of a 60 Hz hum; the
+    # rolling sound's slow layer.
+    state = [0.0]
+
+    def voice(t, _a, r):
+        state[0] += 0.06 * (r.uniform(-1, 1) - state[0])
+        return 2.2 * state[0] + 0.35 * math.sin(2 * math.pi * 60 * t)
+    return render(1.0, voice, attack=0.0, release=0.0, volume=0.5, seed=16)
+
+
+def rail_clatter():
+    # Loopable: the wheels over rail joints, four knocks a second, over a
+    # brighter grind; the rolling sound's fast layer.
+    state = [0.0]
+
+    def voice(t, _a, r):
+        state[0] += 0.35 * (r.uniform(-1, 1) - state[0])
+        knock_t = t % 0.25
+        knock = math.exp(-knock_t * 60) * math.sin(2 * math.pi * 180 * knock_t)
+        return 0.5 * state[0] + 0.8 * knock
+    return render(1.0, voice, attack=0.0, release=0.0, volume=0.45, seed=17)
+
+
 SOUNDS = {
     "door_open": door_open,
     "door_close": door_close,
     "brake_squeal": brake_squeal,
     "crash": crash,
     "click": click,
+    "rail_rumble": rail_rumble,
+    "rail_clatter": rail_clatter,
     "explosion": explosion,
 }
 

@@ -77,6 +77,9 @@ int RunApp(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     app.add_option("--trace", options.traceFile, "Write a CSV row per cart and physics step, and per level event, to FILE");
     app.add_flag("--offline", options.offline, "Act as if no network were reachable");
+    app.add_option("--ads", options.ads, "Ad networks: house (local ads on screen, default), scripted (always ready, "
+                                         "no screens) or off")
+        ->check(CLI::IsMember({"house", "scripted", "off"}));
     app.add_option("--assets", options.assets, "Assets folder (default: next to the program, else the source tree)");
 
     std::string windowSize;

@@ -57,7 +57,7 @@ bool Autopilot::InLevel(engine::World& world) {
         }
         return true;
     }
-    if (scene == SceneNames::Menu && !menu_.Step(world)) result_ = false;
+    if (scene == SceneNames::Menu && !adInTheWay_ && !menu_.Step(world)) result_ = false;
     return false;
 }
 
@@ -78,7 +78,9 @@ bool AiTramOnItsWay(engine::World& world) {
 
 void Autopilot::BeginFrame(engine::World& world) {
     if (result_) return;
-    if (!InLevel(world)) return;
+    auto& ui = engine::ui::UISystem::Of(world);
+    adInTheWay_ = CloseAdsAndPopUps(world, ui);
+    if (!InLevel(world) || adInTheWay_) return;
     // A player needs a moment between two moves of the same finger.
     if (!Ready(world)) return;
     if (stickHeld_) {
@@ -186,6 +188,20 @@ void Autopilot::Drive(engine::World& world) {
         Act(world, Names::ThrottleSlider, cruiseValue);
     }
     if (ui.IsVisible(Names::TimerText)) throttleHidden_ = false;
+}
+
+bool Autopilot::CloseAdsAndPopUps(engine::World& world, engine::ui::UISystem& ui) {
+    // A full-screen ad covers the HUD: wait for its close button, as a player does.
+    const bool adUp = ui.IsVisible("HouseAdPicture");
+    const char* close = adUp && ui.IsVisible("HouseAdClose")          ? "HouseAdClose"
+                        : !adUp && ui.IsVisible("CoinsAddedClose") ? "CoinsAddedClose"
+                                                                   : nullptr;
+    if (close && world.clock().unscaledTime - lastActionAt_ >= 0.25) {
+        engine::Log::Info("autopilot: tap {}", close);
+        ui.Tap(close);
+        lastActionAt_ = world.clock().unscaledTime;
+    }
+    return adUp || close;
 }
 
 void Autopilot::Act(engine::World& world, const char* element, float value) {

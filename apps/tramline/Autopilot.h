@@ -4,9 +4,10 @@
 // after a station stop, stops to let an AI tram in sight pass, and throws each
 // junction in time to the position that the turn arrows show or, before they
 // show, that the level's route gives. Started in the menu it also plays the
-// menu (MenuPilot), level after level. It acts only through the same UI
-// routing as a finger.
+// menu (MenuPilot), level after level. It closes ads and the reward pop-up as
+// a player does, and acts only through the same UI routing as a finger.
 
+#include "engine/uisystem.h"
 #include "engine/world.h"
 #include "tramline/MenuPilot.h"
 
@@ -48,6 +49,9 @@ public:
     int completed() const { return played_; }
 
 private:
+    // Closes a house ad once its close button shows, and the reward pop-up;
+    // true while either is in the way.
+    bool CloseAdsAndPopUps(engine::World& world, engine::ui::UISystem& ui);
     // Follows the scene changes and the levels' outcomes, and plays the menu;
     // true while a level is being driven.
     bool InLevel(engine::World& world);
@@ -71,6 +75,7 @@ private:
     std::string levelScene_;
     MenuPilot menu_;
     int played_ = 0;
+    bool adInTheWay_ = false;  // an ad or the reward pop-up covers the screen this frame
     double lastActionAt_ = -1;
     bool stickHeld_ = false;
     mutable engine::GameObject* control_ = nullptr;

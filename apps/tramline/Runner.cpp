@@ -1,7 +1,12 @@
 #include "tramline/Runner.h"
 
+#include "ads/AdController.h"
+#include "ads/AdManager.h"
+#include "ads/DeploymentSettings.h"
 #include "engine/trace.h"
 #include "engine/audio.h"
+#include "engine/houseadnetworks.h"
+#include "engine/scriptedadnetworks.h"
 #include "engine/backend/FrameBenchmark.h"
 #include "engine/backend/WindowedRunner.h"
 #include "engine/device.h"
@@ -58,6 +63,7 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
     auto& scenes = world_->scenes();
     if (!options_.assets.empty()) scenes.SetAssetRoot(options_.assets);
     Halvorn::Track::SetUpScenes(scenes);
+    InstallAdNetworks();
     if (beforeFirstScene) beforeFirstScene(*world_);
 
     if (!options_.traceFile.empty() && !world_->AddService<engine::Trace>().Open(options_.traceFile, error)) return false;
@@ -87,16 +93,39 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
         pilot.wrongBranch = options_.wrongBranch;
     }
 
-    std::string first = options_.scene.empty() ? scenes.buildList().front() : options_.scene;
+    const std::string& firstOfList = scenes.buildList().front();
+    std::string first = options_.scene.empty() ? firstOfList : options_.scene;
     if (!scenes.HasScene(first)) {
         *error = "no scene named '" + first + "'";
         return false;
+    }
+    if (first != firstOfList) {
+        // The first scene's framework objects outlive it; a run that starts
+        // elsewhere keeps them but does not let them open the menu.
+        if (scenes.LoadSceneNow(firstOfList) && Halvorn::Ads::AdManager::instance)
+            Halvorn::Ads::AdManager::instance->openMenuOnStart = false;
     }
     if (!scenes.LoadSceneNow(first)) {
         *error = "the scene '" + first + "' could not be loaded (see the log)";
         return false;
     }
     return true;
+}
+
+void GameSession::InstallAdNetworks() {
+    if (options_.ads == "off") return;
+    if (options_.ads == "scripted") {
+        // Always ready and over at the next frame: runs that only need the
+        // ads out of the way, and replays that must not wait for a screen.
+        auto nets = engine::InstallScriptedNetworks(*world_);
+        nets.a->interstitial = nets.a->rewarded = engine::ScriptedLoad::Ready;
+        nets.b->interstitial = nets.b->rewarded = engine::ScriptedLoad::Ready;
+        nets.c->state = engine::ScriptedLoad::Ready;
+        return;
+    }
+    engine::HouseAdOptions house;
+    house.networkCSupported = Halvorn::Ads::DeploymentSettings::Get("networkCSupported") != "false";
+    engine::InstallHouseNetworks(*world_, world_->scenes().assetRoot(), house);
 }
 
 int RunHeadless(const RunOptions& options) {
@@ -174,8 +203,14 @@ int RunWindowed(const RunOptions& options) {
                       Halvorn::Track::SceneNames::Level(options.level));
         watch->AttachOverlay(world);
     }
+    bool wasPaused = false;
     while (runner.PumpEvents(world)) {
         if (watch) watch->Poll(world);
+        if (runner.paused() != wasPaused) {
+            // The ad networks hear of the application going to the background and back.
+            wasPaused = runner.paused();
+            if (auto* ads = Halvorn::Ads::AdController::instance) ads->OnApplicationPause(wasPaused);
+        }
         if (runner.paused()) continue;
         world.Frame(options.fixedDt || shooting ? static_cast<float>(options.dt) : runner.NextDeltaTime());
         if (shooting && world.clock().time + 1e-9 >= options.screenshotAt) {

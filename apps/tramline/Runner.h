@@ -31,6 +31,7 @@ struct RunOptions {
     int autopilotLevels = 0;    // from the menu: stop after this many completed levels (0: keep going)
     bool wrongBranch = false;   // the autopilot takes a branch off its route at every junction
     std::string assets;         // empty: the default assets folder
+    std::string ads = "house";  // the ad networks: house, scripted (always ready, no screens) or off
     // Windowed runs.
     int width = 1280, height = 720;
     bool fullScreen = false;
@@ -56,6 +57,7 @@ public:
     const RunOptions& options() const { return options_; }
 
 private:
+    void InstallAdNetworks();
     RunOptions options_;
     std::vector<std::shared_ptr<engine::LogSink>> sinks_;
     std::unique_ptr<engine::World> world_;

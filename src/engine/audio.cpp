@@ -4,7 +4,10 @@
 #include "engine/log.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#include <AL/al.h>
+#include <AL/alc.h>
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 namespace engine {
 
@@ -50,7 +54,7 @@ bool ReadWavInfo(const std::string& path, AudioClip& clip, std::string* error) {
 }
 
 // The length of an Ogg Vorbis stream: the granule position of its last page
-// over the rate of its identification header. Decoding is SDL_mixer's job.
+// over the rate of its identification header; decoding waits for a device.
 bool ReadOggInfo(const std::string& path, AudioClip& clip, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -198,84 +202,181 @@ std::string FieldCodec<AudioClipRef>::Read(const Json& j, AudioClipRef& out, Loa
     return out ? std::string() : error;
 }
 
-// --- SDL_mixer output ----------------------------------------------------------
+// --- OpenAL output -------------------------------------------------------------
 
 namespace {
 
-class MixerOutput final : public AudioOutput {
-public:
-    static constexpr int kChannels = 32;
+// 16-bit samples of a clip, decoded once for the device.
+struct Pcm {
+    std::vector<std::int16_t> samples;
+    int frequency = 0;
+    int channels = 0;
+};
 
-    MixerOutput() : owners_(kChannels, -1) { Mix_AllocateChannels(kChannels); }
-    ~MixerOutput() override {
-        Mix_HaltChannel(-1);
-        for (auto& [clip, entry] : chunks_) Mix_FreeChunk(entry.second);
+std::optional<Pcm> DecodeWav(const std::string& path, std::string* error) {
+    SDL_AudioSpec format;
+    Uint8* buffer = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV(path.c_str(), &format, &buffer, &bytes)) {
+        *error = SDL_GetError();
+        return std::nullopt;
+    }
+    const int channels = std::min<int>(format.channels, 2);
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS,
+                          static_cast<Uint8>(channels), format.freq) < 0) {
+        *error = SDL_GetError();
+        SDL_FreeWAV(buffer);
+        return std::nullopt;
+    }
+    std::vector<Uint8> work(static_cast<size_t>(bytes) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+    std::memcpy(work.data(), buffer, bytes);
+    SDL_FreeWAV(buffer);
+    cvt.buf = work.data();
+    cvt.len = static_cast<int>(bytes);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+        *error = SDL_GetError();
+        return std::nullopt;
+    }
+    const int outBytes = cvt.needed ? cvt.len_cvt : static_cast<int>(bytes);
+    Pcm pcm;
+    pcm.frequency = format.freq;
+    pcm.channels = channels;
+    pcm.samples.resize(static_cast<size_t>(outBytes) / 2);
+    std::memcpy(pcm.samples.data(), work.data(), pcm.samples.size() * 2);
+    return pcm;
+}
+
+std::optional<Pcm> DecodeOgg(const std::string& path, std::string* error) {
+    int channels = 0, rate = 0;
+    short* out = nullptr;
+    const int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &out);
+    if (frames < 0 || !out) {
+        *error = "not a readable Ogg Vorbis stream";
+        return std::nullopt;
+    }
+    Pcm pcm;
+    pcm.frequency = rate;
+    pcm.channels = std::min(channels, 2);
+    pcm.samples.reserve(static_cast<size_t>(frames) * static_cast<size_t>(pcm.channels));
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < pcm.channels; ++c) pcm.samples.push_back(out[f * channels + c]);
+    std::free(out);
+    return pcm;
+}
+
+// Plays voices through an OpenAL device: one source per voice, one buffer
+// per clip. Sources are not placed in space: every sound plays as heard at
+// the listener.
+class OpenAlOutput final : public AudioOutput {
+public:
+    OpenAlOutput(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {}
+    ~OpenAlOutput() override {
+        for (auto& [voice, source] : voices_) {
+            alSourceStop(source);
+            alDeleteSources(1, &source);
+        }
+        for (auto& [clip, entry] : buffers_) alDeleteBuffers(1, &entry.second);
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context_);
+        alcCloseDevice(device_);
     }
 
-    int Start(const AudioClipRef& clip, float volume, bool loop) override {
-        Mix_Chunk* chunk = clip ? ChunkOf(clip) : nullptr;
-        if (!chunk) return -1;
-        int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-        if (channel < 0 || channel >= kChannels) return -1;
-        Mix_Volume(channel, ToMixer(volume));
+    int Start(const AudioClipRef& clip, float volume, float pitch, bool loop) override {
+        ALuint buffer = clip ? BufferOf(clip) : 0;
+        if (!buffer) return -1;
+        ALuint source = 0;
+        alGetError();
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR) return -1;
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, 0, 0, 0);
+        alSourcef(source, AL_GAIN, Scalar::Clamp01(volume));
+        alSourcef(source, AL_PITCH, ToAl(pitch));
+        alSourcePlay(source);
         const int voice = nextVoice_++;
-        owners_[static_cast<size_t>(channel)] = voice;
-        voices_[voice] = channel;
+        voices_[voice] = source;
         return voice;
     }
     void Stop(int voice) override {
-        if (int channel = ChannelOf(voice); channel >= 0) Mix_HaltChannel(channel);
-        voices_.erase(voice);
+        auto it = voices_.find(voice);
+        if (it == voices_.end()) return;
+        alSourceStop(it->second);
+        alDeleteSources(1, &it->second);
+        voices_.erase(it);
     }
     void SetVolume(int voice, float volume) override {
-        if (int channel = ChannelOf(voice); channel >= 0) Mix_Volume(channel, ToMixer(volume));
+        if (ALuint s = SourceOf(voice)) alSourcef(s, AL_GAIN, Scalar::Clamp01(volume));
+    }
+    void SetPitch(int voice, float pitch) override {
+        if (ALuint s = SourceOf(voice)) alSourcef(s, AL_PITCH, ToAl(pitch));
     }
     void SetPaused(int voice, bool paused) override {
-        if (int channel = ChannelOf(voice); channel < 0)
-            return;
-        else if (paused)
-            Mix_Pause(channel);
-        else
-            Mix_Resume(channel);
+        if (ALuint s = SourceOf(voice)) paused ? alSourcePause(s) : alSourcePlay(s);
+    }
+    std::optional<AudioVoiceState> Query(int voice) const override {
+        ALuint s = SourceOf(voice);
+        if (!s) return std::nullopt;
+        ALint state = 0;
+        AudioVoiceState v;
+        alGetSourcei(s, AL_SOURCE_STATE, &state);
+        alGetSourcef(s, AL_GAIN, &v.volume);
+        alGetSourcef(s, AL_PITCH, &v.pitch);
+        v.playing = state == AL_PLAYING;
+        return v;
     }
 
 private:
-    static int ToMixer(float volume) { return static_cast<int>(std::lround(Scalar::Clamp01(volume) * MIX_MAX_VOLUME)); }
+    // OpenAL plays forwards only, at a rate above 0: the source's timing uses
+    // |pitch| the same way.
+    static float ToAl(float pitch) { return std::max(1e-4f, std::fabs(pitch)); }
 
-    // The channel still playing this voice; -1 once the channel went to another.
-    int ChannelOf(int voice) const {
+    ALuint SourceOf(int voice) const {
         auto it = voices_.find(voice);
-        if (it == voices_.end()) return -1;
-        return owners_[static_cast<size_t>(it->second)] == voice ? it->second : -1;
+        return it == voices_.end() ? 0 : it->second;
     }
 
     // Decoded once per clip; an entry whose clip has gone is replaced, since
     // another clip may since live at the same address.
-    Mix_Chunk* ChunkOf(const AudioClipRef& clip) {
-        auto it = chunks_.find(clip.get());
-        if (it != chunks_.end()) {
+    ALuint BufferOf(const AudioClipRef& clip) {
+        auto it = buffers_.find(clip.get());
+        if (it != buffers_.end()) {
             if (it->second.first.lock() == clip) return it->second.second;
-            Mix_FreeChunk(it->second.second);
-            chunks_.erase(it);
+            alDeleteBuffers(1, &it->second.second);
+            buffers_.erase(it);
         }
-        Mix_Chunk* chunk = nullptr;
-        if (!clip->samples.empty()) {
-            std::vector<unsigned char> bytes = WavBytes(*clip);
-            chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-        } else if (!clip->path.empty()) {
-            chunk = Mix_LoadWAV(clip->path.c_str());
+        std::optional<Pcm> pcm;
+        std::string error = "no samples";
+        if (!clip->samples.empty())
+            pcm = Pcm{clip->samples, clip->frequency, clip->channels};
+        else if (Extension(clip->path) == ".ogg")
+            pcm = DecodeOgg(clip->path, &error);
+        else if (!clip->path.empty())
+            pcm = DecodeWav(clip->path, &error);
+        if (!pcm || pcm->samples.empty() || pcm->frequency <= 0 || pcm->channels < 1 || pcm->channels > 2) {
+            Log::Error("audio: cannot decode {}: {}", clip->path.empty() ? clip->name : clip->path, error);
+            return 0;
         }
-        if (!chunk) {
-            Log::Error("audio: cannot decode {}: {}", clip->path.empty() ? clip->name : clip->path, Mix_GetError());
-            return nullptr;
+        ALuint buffer = 0;
+        alGetError();
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, pcm->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm->samples.data(),
+                     static_cast<ALsizei>(pcm->samples.size() * 2), pcm->frequency);
+        if (alGetError() != AL_NO_ERROR) {
+            Log::Error("audio: the device refused the samples of {}", clip->name);
+            alDeleteBuffers(1, &buffer);
+            return 0;
         }
-        chunks_[clip.get()] = {clip, chunk};
-        return chunk;
+        buffers_[clip.get()] = {clip, buffer};
+        return buffer;
     }
 
-    std::vector<int> owners_;
-    std::map<int, int> voices_;
-    std::map<const AudioClip*, std::pair<std::weak_ptr<const AudioClip>, Mix_Chunk*>> chunks_;
+    ALCdevice* device_;
+    ALCcontext* context_;
+    std::map<int, ALuint> voices_;
+    std::map<const AudioClip*, std::pair<std::weak_ptr<const AudioClip>, ALuint>> buffers_;
     int nextVoice_ = 1;
 };
 
@@ -292,10 +393,10 @@ AudioSystem::~AudioSystem() {
 
 namespace {
 // Whether this machine has anything to play sound on. Without a sound card or
-// a sound server, SDL's ALSA attempt fails anyway, and the ALSA library prints
-// its own errors on the way; asking first keeps the terminal quiet.
+// a sound server the device would fail anyway, after its libraries printed
+// their own errors on the way; asking first keeps the terminal quiet.
 bool SoundOutputLikelyPresent() {
-    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    if (std::getenv("ALSOFT_DRIVERS") || std::getenv("PULSE_SERVER")) return true;
     std::error_code ec;
     if (std::filesystem::exists("/dev/snd", ec)) return true;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
@@ -306,25 +407,27 @@ bool SoundOutputLikelyPresent() {
 }  // namespace
 
 bool AudioSystem::OpenDevice() {
-    if (backend_ == Backend::Mixer) return true;
+    if (backend_ == Backend::OpenAL) return true;
     std::string why;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
     if (!SoundOutputLikelyPresent()) {
         why = "no sound card or sound server found";
-    } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        why = SDL_GetError();
-    } else {
-        subsystemStarted_ = true;
-        Mix_Init(MIX_INIT_OGG);
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) why = Mix_GetError();
+    } else if (!(device = alcOpenDevice(nullptr))) {
+        why = "OpenAL opened no device";
+    } else if (!(context = alcCreateContext(device, nullptr)) || !alcMakeContextCurrent(context)) {
+        why = "OpenAL made no context";
+        if (context) alcDestroyContext(context);
+        alcCloseDevice(device);
     }
     if (!why.empty()) {
         Log::Warning("audio: no sound device ({}); sounds play silently", why);
-        CloseDevice();
         return false;
     }
-    output_ = std::make_unique<MixerOutput>();
-    backend_ = Backend::Mixer;
-    Log::Info("audio: playing through SDL_mixer on the '{}' driver", SDL_GetCurrentAudioDriver());
+    const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    output_ = std::make_unique<OpenAlOutput>(device, context);
+    backend_ = Backend::OpenAL;
+    Log::Info("audio: playing through OpenAL on '{}'", name ? name : "?");
     return true;
 }
 
@@ -335,14 +438,23 @@ void AudioSystem::CloseDevice() {
             for (auto& v : s->oneShots_) v.output = -1;
         }
         output_.reset();
-        Mix_CloseAudio();
     }
     backend_ = Backend::Silent;
-    if (subsystemStarted_) {
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        subsystemStarted_ = false;
+}
+
+std::vector<AudioVoiceState> AudioSystem::Voices() const {
+    std::vector<AudioVoiceState> out;
+    for (const AudioSource* s : sources_) {
+        if (!s->isPlaying() || !s->clip) continue;
+        AudioVoiceState v;
+        v.clip = s->clip->name;
+        v.object = s->name();
+        v.volume = s->EffectiveVolume(1.0f);
+        v.pitch = s->pitch;
+        v.playing = true;
+        out.push_back(std::move(v));
     }
+    return out;
 }
 
 int AudioSystem::PlayCount(std::string_view clipName) const {
@@ -363,7 +475,8 @@ void AudioSystem::Register(AudioSource* source) {
 void AudioSystem::Unregister(AudioSource* source) { std::erase(sources_, source); }
 
 void AudioSystem::Record(const AudioSource& source, const AudioClip& clip, bool oneShot, bool muted) {
-    plays_.push_back(AudioPlay{clip.name, source.name(), source.world().clock().unscaledTime, oneShot, muted});
+    plays_.push_back(AudioPlay{clip.name, source.name(), source.world().clock().unscaledTime, oneShot, muted,
+                               source.EffectiveVolume(1.0f), source.pitch});
 }
 
 // --- the source -------------------------------------------------------------------
@@ -400,7 +513,7 @@ void AudioSource::Play() {
     AudioSystem& sys = system();
     if (AudioOutput* out = sys.output()) {
         if (output_ >= 0) out->Stop(output_);
-        output_ = out->Start(clip, EffectiveVolume(1.0f), loop);
+        output_ = out->Start(clip, EffectiveVolume(1.0f), pitch, loop);
     }
     playing_ = true;
     paused_ = false;
@@ -417,7 +530,7 @@ void AudioSource::PlayOneShot(AudioClipRef oneShot, float volumeScale) {
     }
     AudioSystem& sys = system();
     Voice v{oneShot, 0.0, world().clock().unscaledTime, volumeScale, -1};
-    if (AudioOutput* out = sys.output()) v.output = out->Start(oneShot, EffectiveVolume(volumeScale), false);
+    if (AudioOutput* out = sys.output()) v.output = out->Start(oneShot, EffectiveVolume(volumeScale), pitch, false);
     sys.Record(*this, *oneShot, true, EffectiveVolume(volumeScale) <= 0.0f);
     oneShots_.push_back(std::move(v));
 }
@@ -466,12 +579,18 @@ void AudioSource::Tick(double now) {
                 position_ = 0;
             }
         }
-        if (out && output_ >= 0) out->SetVolume(output_, EffectiveVolume(1.0f));
+        if (out && output_ >= 0) {
+            out->SetVolume(output_, EffectiveVolume(1.0f));
+            out->SetPitch(output_, pitch);
+        }
     }
     for (Voice& v : oneShots_) {
         v.position += (now - v.lastTick) * rate;
         v.lastTick = now;
-        if (out && v.output >= 0) out->SetVolume(v.output, EffectiveVolume(v.volumeScale));
+        if (out && v.output >= 0) {
+            out->SetVolume(v.output, EffectiveVolume(v.volumeScale));
+            out->SetPitch(v.output, pitch);
+        }
     }
     std::erase_if(oneShots_, [&](Voice& v) {
         if (v.position + kTimeTolerance < v.clip->length) return false;

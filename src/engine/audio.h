@@ -1,7 +1,7 @@
 #pragma once
 // Sounds: clips (WAV/OGG files under the assets folder, or made in code), the
 // AudioSource component that plays them, and the AudioSystem service that
-// keeps time for every source and sends the sound to SDL_mixer when a device
+// keeps time for every source and sends the sound to an OpenAL device when one
 // is open. Without a device the same state runs silently, so headless runs
 // and tests see exactly what a windowed run would play.
 
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ public:
     // Plays a clip once over whatever this source plays; isPlaying ignores it.
     void PlayOneShot(AudioClipRef oneShot, float volumeScale = 1.0f);
     bool isPlaying() const { return playing_ && !paused_; }
+    // The device's voice of this source's clip, -1 when silent.
+    int outputVoice() const { return output_; }
     // Seconds into the clip.
     double time() const { return position_; }
     int oneShotsPlaying() const { return static_cast<int>(oneShots_.size()); }
@@ -120,6 +123,17 @@ struct AudioPlay {
     double time = 0;      // unscaled time
     bool oneShot = false;
     bool muted = false;   // muted source, or zero volume
+    float volume = 0;     // at the start, mute included
+    float pitch = 1;
+};
+
+// A sound playing now: what a source plays, or what the device says of a voice.
+struct AudioVoiceState {
+    std::string clip;
+    std::string object;
+    float volume = 0;  // mute included
+    float pitch = 1;
+    bool playing = false;
 };
 
 // Where the samples go. The silent output discards them.
@@ -127,22 +141,25 @@ class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
     // A voice handle, or -1 when the sound could not start.
-    virtual int Start(const AudioClipRef& clip, float volume, bool loop) = 0;
+    virtual int Start(const AudioClipRef& clip, float volume, float pitch, bool loop) = 0;
     virtual void Stop(int voice) = 0;
     virtual void SetVolume(int voice, float volume) = 0;
+    virtual void SetPitch(int voice, float pitch) = 0;
     virtual void SetPaused(int voice, bool paused) = 0;
+    // What the device does with a voice (volume, pitch, playing); nothing for an unknown voice.
+    virtual std::optional<AudioVoiceState> Query(int voice) const = 0;
 };
 
 class AudioSystem final : public Service {
 public:
-    enum class Backend { Silent, Mixer };
+    enum class Backend { Silent, OpenAL };
 
     AudioSystem();
     ~AudioSystem() override;
 
-    // Windowed runs: opens the sound device SDL chooses (SDL_AUDIODRIVER is
-    // honoured) through SDL_mixer. On failure stays silent, saying so in one
-    // log line. Headless runs and tests never call it.
+    // Windowed runs: opens OpenAL's default device (ALSOFT_DRIVERS chooses the
+    // backend: "null" plays into nothing, "wave" into a file). On failure stays
+    // silent, saying so in one log line. Headless runs do not call it.
     bool OpenDevice();
     void CloseDevice();
     Backend backend() const { return backend_; }
@@ -150,6 +167,8 @@ public:
     const std::vector<AudioPlay>& plays() const { return plays_; }
     int PlayCount(std::string_view clipName) const;
     void ClearPlays() { plays_.clear(); }
+    // Every source playing now, with its volume and pitch.
+    std::vector<AudioVoiceState> Voices() const;
 
     void AfterLateUpdate(World& world) override;
 
@@ -164,7 +183,6 @@ private:
     std::unique_ptr<AudioOutput> output_;
     std::vector<AudioSource*> sources_;
     std::vector<AudioPlay> plays_;
-    bool subsystemStarted_ = false;
 };
 
 }  // namespace engine

@@ -692,6 +692,7 @@ void PhysicsWorld::SyncBodies() {
         PhysicsBody& b = *body;
         btRigidBody* bt = b.rigid();
         int kinematic = rb->isKinematic ? 1 : 0;
+        bool readd = false;
         if (kinematic != b.kinematic) {
             m.RemoveFromWorld(b);
             int flags = bt->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -705,7 +706,7 @@ void PhysicsWorld::SyncBodies() {
             }
             b.kinematic = kinematic;
             b.mass = -1;
-            m.AddToWorld(b);
+            readd = true;
         }
         if (rb->mass != b.mass) {
             float mass = kinematic ? 0.0f : MaxOf(1e-4f, rb->mass);
@@ -721,6 +722,10 @@ void PhysicsWorld::SyncBodies() {
             b.mass = rb->mass;
             b.constraints = -1;
         }
+        // Bullet sorts a body into static or moving when it is added, by its
+        // mass then, so a body that stops being kinematic goes back in only
+        // once it has its mass again.
+        if (readd) m.AddToWorld(b);
         if (rb->drag != b.drag || rb->angularDrag != b.angularDrag || dt != b.dampingStep) {
             // v *= 1 / (1 + drag dt) per step, in Bullet's (1 - d)^dt form.
             auto damping = [dt](float drag) {

@@ -7,6 +7,7 @@
 #include "level/LevelMenuObjects.h"
 #include "level/LevelHazards.h"
 #include "level/LevelLayers.h"
+#include "level/LevelPassengers.h"
 #include "level/LevelScene.h"
 #include "menu/SceneNames.h"
 
@@ -33,6 +34,8 @@ void AddHazards(const Json& description, const LevelGeometry& g, Json& scene) {
 Json Emit(const Json& description, const LevelDescription& d, const LevelGeometry& g) {
     // Every cart's centre must be on the main line.
     LevelScene scene(d, g);
+    LevelPassengers passengers([&scene] { return scene.NewId(); }, scene.StationSide(), static_cast<float>(d.cartLength));
+    scene.passengers = &passengers;
     for (int c = 0; c < d.carts; ++c) g.FrameAt(0, scene.CartDistance(c), "start");
     for (int c = 0; c < d.carts; ++c) scene.cartIds.push_back(scene.NewId());
     LevelEmitters::EmitTramSelection(scene);
@@ -42,7 +45,9 @@ Json Emit(const Json& description, const LevelDescription& d, const LevelGeometr
     LevelEmitters::EmitTrain(scene);
     LevelEmitters::EmitHud(scene);
     LevelEmitters::EmitLevelObjects(scene);
+    LevelEmitters::EmitFirstBoarders(scene);
     LevelEmitters::EmitScenery(scene);
+    for (Json& marker : passengers.TakeWorldMarkers()) scene.objects.push_back(std::move(marker));
     Json out{{"objects", std::move(scene.objects)}};
     AddHazards(description, g, out);
     // Ids of a range of their own, above every id the emitters give.

@@ -378,7 +378,7 @@ LevelDescription ParseLevelDescription(const Json& json) {
     if (!json.is_object()) Reader::Fail("", "expected an object");
     for (const std::string& key : d.UnknownKeys({"level", "countdown", "boardingTime", "drive", "brakes", "endOfLine", "line",
                                                  "branches", "start", "triggers", "station", "stations", "park", "train", "trams",
-                                                 "scenery", "slider", "ai"}))
+                                                 "scenery", "slider", "ai", "firstBoarding"}))
         errors.push_back({key, "unknown field"});
     Attempt(errors, [&] {
         if (!d.Has("level")) Reader::Fail("level", "is missing");
@@ -391,6 +391,7 @@ LevelDescription ParseLevelDescription(const Json& json) {
         out.seconds = countdown.Int("seconds", 0, 0, 59);
     });
     Attempt(errors, [&] { out.boardingTime = d.Number("boardingTime", 3, 0, 60); });
+    Attempt(errors, [&] { out.firstBoarding = d.Int("firstBoarding", 2, 0, 20); });
     Attempt(errors, [&] {
         Reader drive = d.Section("drive");
         drive.OnlyKeys({"targetSpeed", "maxForce"});

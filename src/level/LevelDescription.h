@@ -84,6 +84,7 @@ struct LevelDescription {
     int level = 0;
     int minutes = 3, seconds = 0;
     double boardingTime = 3;
+    int firstBoarding = 2;  // passengers who walk in at the first platform
     double driveSpeed = 8, driveForce = 4000, brakeForce = 24000;
     int endOfLine = 2;  // EndOfLineBehavior
     std::vector<LineDescription> lines;

@@ -21,6 +21,8 @@ void EmitTrain(LevelScene& scene);
 void EmitHud(LevelScene& scene);
 // Timer, throttle controller, level controller, the route, sounds, light.
 void EmitLevelObjects(LevelScene& scene);
+// The passengers who walk in at the first platform while the level opens.
+void EmitFirstBoarders(LevelScene& scene);
 void EmitScenery(LevelScene& scene);
 
 }  // namespace LevelEmitters

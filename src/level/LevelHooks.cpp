@@ -1,5 +1,7 @@
 #include "level/LevelHooks.h"
 
+#include "ads/AdManager.h"
+#include "ads/bannerAd.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "level/PauseGame.h"
@@ -10,10 +12,15 @@ namespace Halvorn::Track::LevelHooks {
 void RunInGameAdActions(int level) {
     // The ad scheduler lives in the first scene; a level started on its own
     // (tests, --scene) has none.
-    engine::Log::Info("no ad scheduler instance: in-game page actions for level {} skipped", level);
+    if (Ads::AdManager::instance)
+        Ads::AdManager::instance->RunActions(Ads::PageType::InGame, level, 0);
+    else
+        engine::Log::Info("no ad scheduler instance: in-game page actions for level {} skipped", level);
 }
 
-void ShowBanner() {}
+void ShowBanner() {
+    if (Ads::bannerAd::instance) Ads::bannerAd::instance->showBanner();
+}
 
 // The level's one pause page is reached through its own instance.
 void PauseGame(engine::GameObject* /*pausePage*/) { Halvorn::Track::PauseGame::Open(); }

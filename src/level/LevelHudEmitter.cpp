@@ -166,7 +166,8 @@ void EmitHud(LevelScene& s) {
                           s.sliderId);
     sliderObj["children"] = Json::array({fillArea, handleArea});
     AddThrottleMarks(s, sliderObj["children"]);
-    Json timer = Rect(s, SceneVocabulary::TimerText, {0.5f, 1}, {220, 64}, {0, -44}, Json::array({TextOf("--:--", 44)}), s.timerTextId);
+    // Below the top-centre banner, which the level shows while driving.
+    Json timer = Rect(s, SceneVocabulary::TimerText, {0.5f, 1}, {220, 64}, {0, -96}, Json::array({TextOf("--:--", 44)}), s.timerTextId);
     auto hand = [&](const char* name, long id, const char* text, float y) {
         Json h = Rect(s, name, {1, 0}, {300, 90}, {-300, y}, Json::array({ImageOf({0.05f, 0.05f, 0.08f, 0.75f})}), id);
         h["active"] = false;

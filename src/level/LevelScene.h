@@ -14,6 +14,8 @@
 
 namespace Halvorn::Track {
 
+class LevelPassengers;
+
 class LevelScene {
 public:
     struct Platform {
@@ -42,6 +44,10 @@ public:
     std::vector<long> cartIds, tramIds, passengerIds;
     long sliderId = 0, timerTextId = 0, handAccelId = 0, handStopId = 0, switchHandId = 0, middleStopId = 0;
     std::vector<Platform> platforms;
+    // Writes the passengers and their markers; set by the builder.
+    LevelPassengers* passengers = nullptr;
+    // The lead cart where it stands at the station.
+    LevelGeometry::Frame stationCart{engine::Vector3(0), engine::Quat::identity, 0};
 
     // Where the lead cart's centre ... the last cart's centre stand at the start, along the main line.
     double CartDistance(int c) const;

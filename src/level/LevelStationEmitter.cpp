@@ -1,4 +1,5 @@
 #include "level/LevelEmitters.h"
+#include "level/LevelPassengers.h"
 #include "level/LevelScene.h"
 #include "menu/SceneVocabulary.h"
 
@@ -43,13 +44,20 @@ LevelGeometry::Frame EmitOneStation(LevelScene& s, size_t index) {
     const double trainMiddle = leadStop - (s.d.carts - 1) * (s.d.cartLength + s.d.cartGap) / 2;
     LevelGeometry::Frame mid = s.g.FrameAt(line, std::min(lineLength, trainMiddle), path);
     s.platforms.push_back({mid.position + mid.right() * (side * 3.0f), mid.rotation, station.platform, side, station.sign});
-    for (int i = 0; i < station.boarding; ++i) {
-        LevelGeometry::Frame p = s.g.FrameAt(line, std::min(lineLength, leadStop - s.d.cartLength / 2 + 1.5 + i * 2.5), path);
-        s.objects.push_back(Json{{"name", (index == 0 ? "Boarding" : "Boarding" + std::to_string(index) + "_") + std::to_string(i)},
-                                 {"tag", SceneVocabulary::Tags::StationPickCharacters},
-                                 {"position", V(p.position + p.right() * (side * 3.0f) + Vector3(0, 0.35f + 0.85f, 0))},
-                                 {"components", Visual({0.5f, 1.7f, 0.4f}, {0.25f, 0.25f, 0.6f, 1})}});
+    // Passengers board by the lead cart's doors where it stops, and those who
+    // alight at the first stop walk off across its platform. Every stop's
+    // trigger sends all tagged boarders in, so only the first stop's carry
+    // the tag: at later stops they wait on the platform.
+    const LevelGeometry::Frame cart = s.g.FrameAt(line, std::min(lineLength, leadStop - s.d.cartLength / 2), path);
+    if (index == 0) {
+        s.stationCart = cart;
+        s.objects.push_back(s.passengers->StationParent(cart.position + cart.right() * (side * 3.0f)));
     }
+    const float cartLength = static_cast<float>(s.d.cartLength);
+    for (int i = 0; i < station.boarding; ++i)
+        s.objects.push_back(s.passengers->Boarder((index == 0 ? "Boarding" : "Boarding" + std::to_string(index) + "_") + std::to_string(i),
+                                                  index == 0 ? SceneVocabulary::Tags::StationPickCharacters : "",
+                                                  cart.position, cart.rotation, LevelPassengers::BoarderSpot(i, cartLength), false));
     return s.g.FrameAt(line, std::min(lineLength, leadStop + s.d.cartLength / 2 + 0.3), path);
 }
 
@@ -68,6 +76,14 @@ void EmitStation(LevelScene& s) {
                                  {"rotation", Q(cab.rotation)},
                                  {"components", Visual({1.8f, 0.04f, 0.35f}, {0.95f, 0.8f, 0.15f, 1})}});
     }
+}
+
+void EmitFirstBoarders(LevelScene& s) {
+    const LevelGeometry::Frame start = s.g.FrameAt(0, s.CartDistance(0), "start");
+    const float cartLength = static_cast<float>(s.d.cartLength);
+    for (int i = 0; i < s.d.firstBoarding; ++i)
+        s.objects.push_back(s.passengers->Boarder("FirstBoarding" + std::to_string(i), "", start.position, start.rotation,
+                                                  LevelPassengers::BoarderSpot(i, cartLength), true));
 }
 
 }  // namespace Halvorn::Track::LevelEmitters

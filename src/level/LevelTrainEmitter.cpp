@@ -1,8 +1,11 @@
 #include "level/LevelEmitters.h"
 #include "level/LevelLayers.h"
+#include "level/LevelPassengers.h"
 #include "level/LevelScene.h"
 #include "menu/SceneVocabulary.h"
 #include "tram/TramCatalog.h"
+
+#include <algorithm>
 
 namespace Halvorn::Track::LevelEmitters {
 
@@ -60,6 +63,24 @@ void EmitCoupling(LevelScene& s, int c, const LevelGeometry::Frame& cart) {
     s.objects.push_back(Json{{"name", "CouplingRod"}, {"position", V((back + front) * 0.5f)},
                              {"rotation", Q(engine::Quat::LookRotation(front - back, cart.rotation * engine::Vec3::up))},
                              {"components", rod}});
+}
+
+// The lead cart's rolling sound: a low rumble that is there from walking
+// pace on and a clatter of the rail joints that comes in with speed, both at
+// their own pitch at the line's speed.
+void AddRollingSound(const LevelScene& s, Json& components) {
+    auto curve = [](std::initializer_list<std::pair<float, float>> keys) {
+        Json out = Json::array();
+        for (auto [t, v] : keys) out.push_back(Json::array({t, v}));
+        return out;
+    };
+    components.push_back(Component("AudioSource", Json{{"volume", 0.7}, {"playOnAwake", false}, {"loop", true}}));
+    components.push_back(Component("TrackCartSound", Json{
+        {"maxSpeed", std::max(4.0, 2 * s.d.driveSpeed)},
+        {"clips", Json::array({Json{{"clip", "sounds/rail_rumble.wav"}, {"referenceSpeedPercent", 0.5}, {"speedScale", 0.5},
+                                    {"volumeVsSpeed", curve({{0, 0}, {0.08f, 0.5f}, {0.5f, 0.9f}, {1, 1}})}},
+                               Json{{"clip", "sounds/rail_clatter.wav"}, {"referenceSpeedPercent", 0.5}, {"speedScale", 1},
+                                    {"volumeVsSpeed", curve({{0, 0}, {0.15f, 0}, {0.5f, 0.7f}, {1, 1}})}}})}}));
 }
 
 Json HandleClips() {
@@ -132,6 +153,7 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
         Json body{{"name", "Body"}, {"tag", SceneVocabulary::Tags::TramModel}, {"position", V({0, 1.75f, 0})},
                   {"components", Json::array({LookComponent(s, look, true, wheelRefs)})}};
         body["components"].push_back(Component("TramModel", Json{{"doors", Json::array({LevelScene::Ref(doorA), LevelScene::Ref(doorB)})}}));
+        LevelPassengers::MakeBoardingVolume(body, {2.4f, 2.9f, len - 0.4f});
         // Doors slide along local x; each hangs in a slot on the platform side whose
         // x runs along the body, so a door slides along its own side by its width
         // (placing them on the body's x made one slide through the body).
@@ -160,16 +182,17 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
         children.push_back(tram);
         // The tram's own passengers: seated ones, and those who alight at the station.
         Json group{{"id", s.passengerIds[i]}, {"name", "Passengers" + std::to_string(i)}, {"children", Json::array()}};
+        s.passengers->BeginTram();
         for (int p = 0; p < 3 + Alighting(s); ++p) {
-            bool alights = p < Alighting(s);
-            Json person{{"name", (alights ? "Alighting" : "Seated") + std::to_string(p)},
-                        {"position", V({(p % 2 ? 0.6f : -0.6f), 1.4f, len * 0.3f - p * 1.4f})},
-                        {"components", Visual({0.45f, 1.2f, 0.4f}, {0.55f, 0.35f, 0.2f, 1})}};
-            if (alights) person["tag"] = SceneVocabulary::Tags::StationDropCharacters;
-            group["children"].push_back(person);
+            const bool alights = p < Alighting(s);
+            // Off across the platform, spread along it.
+            const Vector3 away = s.stationCart.position +
+                                 s.stationCart.rotation * Vector3(side * 4.3f, LevelPassengers::kPlatformTop, 3.0f - 2.0f * p);
+            group["children"].push_back(s.passengers->Rider((alights ? "Alighting" : "Seated") + std::to_string(p), alights, away));
         }
         children.push_back(group);
     }
+    for (Json& marker : s.passengers->CartMarkers()) children.push_back(std::move(marker));
     // Camera anchors ride with the tram: behind it for driving (under the
     // wire, which would cut the view across if the camera rode at its height,
     // and looking down little, which keeps buildings upright), beside it at the platform.
@@ -218,6 +241,7 @@ void EmitTrain(LevelScene& s) {
             Component("BoxCollider", Json{{"center", V({0, 1.7f, 0})}, {"size", V({2.4f, 3.0f, static_cast<float>(s.d.cartLength)})}}),
             Component("TrackCart", LevelScene::ComponentId(id, 2), Json{{"_currentTrack", LevelScene::Ref(LevelScene::ComponentId(s.pieceIds[static_cast<size_t>(f.piece)], 0))}})});
         if (c == 0) components.push_back(Component("CartTriggerCheck"));
+        if (c == 0) AddRollingSound(s, components);
         Json children = Json::array();
         if (c == 0) AddLeadCartChildren(s, children);
         else AddTrailerLooks(s, children, components);

@@ -55,6 +55,7 @@ inline constexpr const char* DriverCam = "driverCam";
 inline constexpr const char* TramModel = "tramModel";
 inline constexpr const char* StationDropCharacters = "StationDropCharacters";
 inline constexpr const char* StationPickCharacters = "StationPickCharacters";
+inline constexpr const char* StationCharParent = "StationCharParent";  // where alighting passengers go to
 }  // namespace Tags
 
 // Names of the trigger volumes along the line.
@@ -75,6 +76,7 @@ inline constexpr const char* CanSwitch = "canSwitch";
 inline constexpr const char* CannotSwitch = "cannotSwitch";
 inline constexpr const char* AiTram = "aiTriggerCheck";
 inline constexpr const char* CartPhysicChanger = "cartPhysicChanger";
+inline constexpr const char* CharAnimStart = "charAnimStart";  // a passenger only logs it
 
 }  // namespace Triggers
 

@@ -4,13 +4,13 @@
 #include "engine/time.h"
 #include "engine/world.h"
 
-#include <SDL_mixer.h>
 #include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 using namespace engine;
 
@@ -228,7 +228,7 @@ TEST(AudioSceneTest, ScenesNameClipsByAssetPathAndSourcesPlayOnAwake) {
 }
 
 TEST(AudioDeviceTest, AnUnknownDriverFallsBackToSilenceInOneLine) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    ScopedEnv driver("ALSOFT_DRIVERS", "no-such-driver");
     ScopedLogCapture log;
     World world;
     AudioSystem& audio = world.Get<AudioSystem>();
@@ -242,22 +242,64 @@ TEST(AudioDeviceTest, AnUnknownDriverFallsBackToSilenceInOneLine) {
     EXPECT_TRUE(s->isPlaying());
 }
 
-TEST(AudioDeviceTest, TheMixerBackendPlaysOnTheDummyDriver) {
-    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+// OpenAL's null backend mixes into nothing: the device still keeps every
+// voice's state, volume and pitch. OpenAL reads ALSOFT_DRIVERS once per
+// process, at its first device; CTest runs every test in a process of its own.
+class NullDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!audio.OpenDevice()) GTEST_SKIP() << "OpenAL has no null backend here";
+        ASSERT_EQ(audio.backend(), AudioSystem::Backend::OpenAL);
+    }
+    std::optional<AudioVoiceState> Device(const AudioSource* s) { return audio.output()->Query(s->outputVoice()); }
+    ScopedEnv driver{"ALSOFT_DRIVERS", "null"};
     World world;
     AudioSystem& audio = world.Get<AudioSystem>();
-    if (!audio.OpenDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";
-    EXPECT_EQ(audio.backend(), AudioSystem::Backend::Mixer);
+};
+
+TEST_F(NullDevice, VoicesStartStopAndFollowVolumeAndPitch) {
     auto* s = world.CreateGameObject("x")->AddComponent<AudioSource>();
     ToneRecipe recipe;
     recipe.seconds = 2.0f;
     s->clip = SynthesizeClip("tone", recipe);
+    s->loop = true;
+    s->volume = 0.5f;
+    s->pitch = 1.25f;
     s->Play();
-    EXPECT_EQ(Mix_Playing(-1), 1);
-    s->PlayOneShot(SynthesizeClip("click", recipe));
-    EXPECT_EQ(Mix_Playing(-1), 2);
+    auto v = Device(s);
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->playing);
+    EXPECT_FLOAT_EQ(v->volume, 0.5f);
+    EXPECT_FLOAT_EQ(v->pitch, 1.25f);
+    s->volume = 0.2f;
+    s->pitch = 0.5f;
+    world.Frame(0.1f);
+    v = Device(s);
+    ASSERT_TRUE(v);
+    EXPECT_FLOAT_EQ(v->volume, 0.2f);
+    EXPECT_FLOAT_EQ(v->pitch, 0.5f);
+    s->Pause();
+    EXPECT_FALSE(Device(s)->playing);
+    s->UnPause();
+    EXPECT_TRUE(Device(s)->playing);
+    const int voice = s->outputVoice();
     s->Stop();
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    EXPECT_FALSE(audio.output()->Query(voice));
     audio.CloseDevice();
     EXPECT_EQ(audio.backend(), AudioSystem::Backend::Silent);
+}
+
+TEST_F(NullDevice, TheGamesSoundFilesDecode) {
+    ScopedLogCapture log;
+    world.scenes().RegisterSource("Sounds", [](std::string*) {
+        return nlohmann::json::parse(R"({"objects": [{"name": "s", "components": [
+            {"type": "AudioSource", "fields": {"clip": "sounds/door_open.wav", "playOnAwake": false}}]}]})");
+    });
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Sounds"));
+    auto* s = world.FindObjectOfType<AudioSource>();
+    s->Play();
+    auto v = Device(s);
+    ASSERT_TRUE(v) << "the device took the clip";
+    EXPECT_TRUE(v->playing);
+    EXPECT_FALSE(log->Contains("cannot decode"));
 }

@@ -519,3 +519,23 @@ TEST_F(PhysicsTest, AStaticColliderMovedAfterRestingIsMetWhereItNowIs) {
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vec3::down, hit, 10));
 }
+namespace {
+
+TEST_F(PhysicsTest, ABodyThatStopsBeingKinematicMovesAgain) {
+    GameObject* g = Make("crate", {0, 10, 0});
+    Rigidbody* rb = Body(g);
+    g->AddComponent<BoxCollider>();
+    rb->isKinematic = true;
+    Frames(50);
+    EXPECT_FLOAT_EQ(g->transform()->position().y, 10.0f);
+    rb->isKinematic = false;
+    Frames(25);  // 0.5 s of free fall: about 1.2 m
+    EXPECT_NEAR(g->transform()->position().y, 10.0f - 0.5f * 9.81f * 0.25f, 0.1f);
+    rb->isKinematic = true;
+    Frames(5);
+    const float held = g->transform()->position().y;
+    Frames(10);
+    EXPECT_FLOAT_EQ(g->transform()->position().y, held);
+}
+
+}  // namespace

@@ -13,6 +13,8 @@
 #include "track/Track.h"
 #include "track/TrackCart.h"
 #include "tram/CartPhysicChanger.h"
+#include "tram/CharacterExit.h"
+#include "tram/CharactersAi.h"
 
 #include <cmath>
 
@@ -21,12 +23,9 @@ using namespace Halvorn::Track::testing;
 
 namespace {
 
-// Stand-ins registered under the passenger walkers' names: the trigger handler
-// reaches those components by name.
-class Walker : public engine::Behaviour {};
-class Exit : public engine::Behaviour {};
-const auto walkerRegistration = engine::RegisterComponent<Walker>("CharactersAi");
-const auto exitRegistration = engine::RegisterComponent<Exit>("CharacterExit");
+// The trigger handler reaches the passenger walkers by their registered names.
+using Walker = CharactersAi;
+using Exit = CharacterExit;
 
 class Triggers : public LevelFixture {
 protected:

@@ -20,6 +20,7 @@
 #include "track/SpeedAndForce.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
+#include "tram/CharactersAi.h"
 #include "tramline/InputReplay.h"
 
 #include <filesystem>
@@ -232,11 +233,11 @@ TEST_F(Crashes, DrivingIntoAStandingAiTramIsACollision) {
 }
 
 TEST_F(Crashes, ABrokenCouplingStopsTheTrainHidesThePassengersAndFailsThreeSecondsLater) {
-    // Passengers in the scene, walkers by their registered name.
-    Build(Json::object(), [](Json& scene) {
-        for (int i = 0; i < 2; ++i)
-            scene["objects"].push_back(Json{{"name", "Walker" + std::to_string(i)}, {"components", Json::array({Json{{"type", "CharactersAi"}}})}});
-    });
+    // The level's own passengers: the first platform's boarders and the riders.
+    Build();
+    std::vector<std::string> passengers;
+    for (CharactersAi* walker : world.FindObjectsOfType<CharactersAi>()) passengers.push_back(walker->name());
+    ASSERT_GE(passengers.size(), 2u);
     // Per process: other checkouts may run the same suite at the same time.
     const std::string tracePath =
         (std::filesystem::temp_directory_path() / ("crash_coupling_" + std::to_string(::getpid()) + ".csv")).string();
@@ -246,7 +247,7 @@ TEST_F(Crashes, ABrokenCouplingStopsTheTrainHidesThePassengersAndFailsThreeSecon
     gm->ReachedStation();  // even standing at a platform
     Run(0.5);
     auto* watcher = Find("joint")->GetComponent<TramJoint>();
-    ASSERT_EQ(watcher->allChars.size(), 2u);
+    ASSERT_EQ(watcher->allChars.size(), passengers.size());
     // Weaker than the bar's own weight: it gives way in the next physics step.
     Find("joint")->GetComponent<engine::FixedJoint>()->breakForce = 1;
     const double weakened = now();
@@ -255,7 +256,7 @@ TEST_F(Crashes, ABrokenCouplingStopsTheTrainHidesThePassengersAndFailsThreeSecon
     EXPECT_TRUE(log->Contains("failed"));
     EXPECT_TRUE(Frozen("Cart1"));
     EXPECT_TRUE(Frozen("Cart2"));
-    for (int i = 0; i < 2; ++i) EXPECT_FALSE(Find(("Walker" + std::to_string(i)).c_str())) << "passengers hidden";
+    for (const std::string& name : passengers) EXPECT_FALSE(Find(name.c_str())) << name << " hidden";
     EXPECT_EQ(LeadPiece()->acceleration->targetSpeed, 0.0f);
     EXPECT_EQ(LeadPiece()->brakes->targetSpeed, 0.0f);
     EXPECT_TRUE(Enabled(gm->mainCamera, "LookAtCam"));

@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,12 +135,103 @@ TEST_F(Scenario, FirstLevelFailsWhenTheThrottleIsNeverTouched) {
 }
 
 TEST_F(Scenario, TheSameSeedRepeatsTheRunToTheFrame) {
-    std::string args = "--headless --level 1 --autopilot --seed 3 --log-format timed --prefs " + Prefs();
+    // Offline: the remote configuration would arrive on the network's time, not the game's.
+    std::string args = "--headless --level 1 --autopilot --seed 3 --offline --log-format timed --prefs " + Prefs();
     RunResult a = Tramline(args);
     std::filesystem::remove(Prefs());
     RunResult b = Tramline(args);
     EXPECT_NE(a.output.find("levelcomplete"), std::string::npos) << a.output;
     EXPECT_EQ(a.output, b.output);
+}
+
+// The trace's rows as (cart or event, piece or detail).
+std::vector<std::pair<std::string, std::string>> TraceEntries(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::vector<std::pair<std::string, std::string>> out;
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string cell; std::getline(ss, cell, ',');) f.push_back(cell);
+        f.resize(10);
+        out.emplace_back(f[8].empty() ? f[2] : "event:" + f[8], f[8].empty() ? f[3] : f[9]);
+    }
+    return out;
+}
+
+TEST_F(Scenario, TheLiftSceneCarriesItsTwoCartsUpHeadless) {
+    const auto trace = dir / "lift.csv";
+    RunResult run = Tramline("--headless --scene LiftDemo --seconds 45 --seed 1 --log-format timed --trace " +
+                             trace.string() + " --prefs " + Prefs());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    // Two full trips: a cart rolls on at the bottom, rides up, leaves at the top.
+    std::vector<std::string> expected;
+    for (int trip = 0; trip < 2; ++trip)
+        for (const char* line : {"Travelling to (0.00, 0.00, 16.00)", "Tracks aligned", "Waiting for cart",
+                                 "Cart arrived, waiting for centering", "Cart in place", "Travelling to (0.00, 5.00, 22.00)",
+                                 "Tracks aligned", "Waiting for cart to leave", "Cart is gone"})
+            expected.push_back(line);
+    // Only the lift's own lines: the first scene's services log beside them.
+    const std::set<std::string> liftLines(expected.begin(), expected.end());
+    std::vector<std::string> seen;
+    std::regex info("info: (.*)");
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), info), end; it != end; ++it)
+        if (liftLines.count((*it)[1])) seen.push_back((*it)[1]);
+    ASSERT_GE(seen.size(), expected.size()) << run.output;
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + static_cast<long>(expected.size())), expected)
+        << run.output;
+    // The trace: each cart rides the lifted piece, and both end on the upper line; the
+    // staged cart moves only once released.
+    std::map<std::string, std::vector<std::string>> pieces;
+    bool released = false, secondMovedEarly = false;
+    for (auto& [who, what] : TraceEntries(trace)) {
+        if (who == "event:carts released") released = true;
+        if (who.rfind("event:", 0) == 0) continue;
+        auto& list = pieces[who];
+        if (list.empty() || list.back() != what) list.push_back(what);
+        if (who == "Cart2" && !released && list.size() > 1) secondMovedEarly = true;
+    }
+    for (const char* cart : {"Cart1", "Cart2"}) {
+        // A cart braked to a stop where the feed-in begins may rock back onto the approach once.
+        const std::vector<std::string>& p = pieces[cart];
+        ASSERT_GE(p.size(), 5u) << cart;
+        EXPECT_EQ(p.front(), "Approach") << cart;
+        EXPECT_EQ(std::vector<std::string>(p.end() - 4, p.end()),
+                  (std::vector<std::string>{"FeedIn", "Lifted", "FeedOut", "Upper"}))
+            << cart;
+        EXPECT_EQ(std::count(p.begin(), p.end(), "Lifted"), 1) << cart;
+    }
+    EXPECT_TRUE(released);
+    EXPECT_FALSE(secondMovedEarly);
+}
+
+TEST_F(Scenario, PassengersBoardAndAlightInTheFirstLevel) {
+    const auto trace = dir / "level1.csv";
+    RunResult run = Tramline("--headless --level 1 --autopilot --seed 1 --trace " + trace.string() + " --prefs " + Prefs());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> events;
+    for (auto& [who, what] : TraceEntries(trace))
+        if (who.rfind("event:passenger", 0) == 0 || who == "event:station arrival" || who == "event:level complete")
+            events.push_back(who.substr(6) + " " + what);
+    auto at = [&](const std::string& e) {
+        return std::find(events.begin(), events.end(), e) - events.begin();
+    };
+    const long station = at("station arrival station1");
+    ASSERT_LT(station, static_cast<long>(events.size())) << "the train reached the station";
+    // Before the station only the first platform's passengers board (the riders sit from the start).
+    for (const char* name : {"FirstBoarding0", "FirstBoarding1"}) {
+        EXPECT_LT(at(std::string("passenger boarded ") + name), station) << name;
+        EXPECT_LT(at(std::string("passenger seated ") + name), station) << name;
+    }
+    for (const char* name : {"Alighting0", "Alighting1"}) {
+        EXPECT_GT(at(std::string("passenger alighting ") + name), station) << name;
+        EXPECT_LT(at(std::string("passenger gone ") + name), at("level complete ")) << name;
+    }
+    for (const char* name : {"Boarding0", "Boarding1", "Boarding2"}) {
+        EXPECT_GT(at(std::string("passenger boarded ") + name), station) << name;
+        EXPECT_LT(at(std::string("passenger seated ") + name), at("level complete ")) << name;
+    }
 }
 
 TEST_F(Scenario, SecondLevelTheAutopilotThrowsTheJunctionOffTheForbiddenBranchAndAnswersItsHelp) {

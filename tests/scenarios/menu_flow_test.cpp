@@ -81,7 +81,8 @@ TEST_F(MenuFlow, TwoLevelsFromTheMenuThenATramBoughtAndDriven) {
     ProgramRun levels =
         Tramline("--headless --autopilot --levels 2 --seed 1 --log-format timed --trace " + trace + Prefs());
     ASSERT_EQ(levels.exitCode, 0) << levels.output;
-    EXPECT_NE(levels.output.find("first scene: opening the menu"), std::string::npos);
+    // The ad scheduler opens the menu 8 s after the start when no menu advertisement arrives.
+    EXPECT_NE(levels.output.find("-------- CallToOpenMenuScene IsFromXml=False"), std::string::npos);
     EXPECT_NE(levels.output.find("autopilot: level 1 completed"), std::string::npos) << levels.output;
     EXPECT_NE(levels.output.find("autopilot: level " + std::to_string(second) + " completed"), std::string::npos)
         << levels.output;
@@ -99,9 +100,9 @@ TEST_F(MenuFlow, TwoLevelsFromTheMenuThenATramBoughtAndDriven) {
         std::string::npos)
         << "the level-complete page's payment is in the trace";
 
-    std::ofstream(dir / "buy.txt") << "1.5 tap playButton\n3 tap nextTramBtn\n3.5 tap buyBtn\n"
-                                      "4 tap buyWithCoinsBtn\n4.5 tap continueBtn\n";
-    ProgramRun buy = Tramline("--headless --seconds 6 --input " + (dir / "buy.txt").string() + Prefs());
+    std::ofstream(dir / "buy.txt") << "9.5 tap playButton\n11 tap nextTramBtn\n11.5 tap buyBtn\n"
+                                      "12 tap buyWithCoinsBtn\n12.5 tap continueBtn\n";
+    ProgramRun buy = Tramline("--headless --offline --seconds 14 --input " + (dir / "buy.txt").string() + Prefs());
     ASSERT_EQ(buy.exitCode, 0) << buy.output;
     EXPECT_NE(buy.output.find("buy this tram"), std::string::npos) << buy.output;
     EXPECT_EQ(Get("totalmoney"), std::to_string(earned - Price(1)));

@@ -7,14 +7,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 namespace {
 engine::SharedLibrary sdl("libSDL2-2.0.so.0");
 engine::SharedLibrary sdlImage("libSDL2_image-2.0.so.0");
 engine::SharedLibrary sdlTtf("libSDL2_ttf-2.0.so.0");
-engine::SharedLibrary sdlMixer("libSDL2_mixer-2.0.so.0");
 }  // namespace
 
 TRAMLINE_FORWARD(sdl, SDL_GetError, (void), ())
@@ -73,6 +71,11 @@ TRAMLINE_FORWARD(sdl, SDL_LoadWAV_RW,
                  (SDL_RWops * src, int freesrc, SDL_AudioSpec* spec, Uint8** buffer, Uint32* length),
                  (src, freesrc, spec, buffer, length))
 TRAMLINE_FORWARD(sdl, SDL_FreeWAV, (Uint8 * buffer), (buffer))
+TRAMLINE_FORWARD(sdl, SDL_BuildAudioCVT,
+                 (SDL_AudioCVT * cvt, SDL_AudioFormat srcFormat, Uint8 srcChannels, int srcRate, SDL_AudioFormat dstFormat,
+                  Uint8 dstChannels, int dstRate),
+                 (cvt, srcFormat, srcChannels, srcRate, dstFormat, dstChannels, dstRate))
+TRAMLINE_FORWARD(sdl, SDL_ConvertAudio, (SDL_AudioCVT * cvt), (cvt))
 
 TRAMLINE_FORWARD(sdlImage, IMG_Load_RW, (SDL_RWops * src, int freesrc), (src, freesrc))
 TRAMLINE_FORWARD(sdlImage, IMG_LoadPNG_RW, (SDL_RWops * src), (src))
@@ -88,18 +91,3 @@ TRAMLINE_FORWARD(sdlTtf, TTF_SizeUTF8, (TTF_Font * font, const char* text, int* 
 TRAMLINE_FORWARD(sdlTtf, TTF_RenderUTF8_Blended, (TTF_Font * font, const char* text, SDL_Color colour),
                  (font, text, colour))
 
-TRAMLINE_FORWARD(sdlMixer, Mix_Init, (int flags), (flags))
-TRAMLINE_FORWARD(sdlMixer, Mix_Quit, (void), ())
-TRAMLINE_FORWARD(sdlMixer, Mix_OpenAudio, (int frequency, Uint16 format, int channels, int chunkSize),
-                 (frequency, format, channels, chunkSize))
-TRAMLINE_FORWARD(sdlMixer, Mix_CloseAudio, (void), ())
-TRAMLINE_FORWARD(sdlMixer, Mix_AllocateChannels, (int channels), (channels))
-TRAMLINE_FORWARD(sdlMixer, Mix_LoadWAV, (const char* file), (file))
-TRAMLINE_FORWARD(sdlMixer, Mix_LoadWAV_RW, (SDL_RWops * src, int freesrc), (src, freesrc))
-TRAMLINE_FORWARD(sdlMixer, Mix_FreeChunk, (Mix_Chunk * chunk), (chunk))
-TRAMLINE_FORWARD(sdlMixer, Mix_PlayChannel, (int channel, Mix_Chunk* chunk, int loops), (channel, chunk, loops))
-TRAMLINE_FORWARD(sdlMixer, Mix_Playing, (int channel), (channel))
-TRAMLINE_FORWARD(sdlMixer, Mix_HaltChannel, (int channel), (channel))
-TRAMLINE_FORWARD(sdlMixer, Mix_Pause, (int channel), (channel))
-TRAMLINE_FORWARD(sdlMixer, Mix_Resume, (int channel), (channel))
-TRAMLINE_FORWARD(sdlMixer, Mix_Volume, (int channel, int volume), (channel, volume))

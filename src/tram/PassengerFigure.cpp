@@ -1,0 +1,132 @@
+#include "tram/PassengerFigure.h"
+
+#include "engine/meshbuilder.h"
+#include "engine/physics.h"
+#include "engine/proceduralart.h"
+#include "engine/serialize.h"
+#include "engine/time.h"
+#include "engine/transform.h"
+#include "engine/world.h"
+#include "track/TrackCart.h"
+#include "tram/CharactersAi.h"
+
+#include <cmath>
+
+namespace Halvorn::Track {
+
+using engine::Vector3;
+
+namespace {
+
+engine::GameObject* Part(engine::World& world, const char* name, engine::Transform* parent, const Vector3& at,
+                         engine::MeshPtr mesh, const engine::Color& color) {
+    engine::GameObject* g = world.CreateGameObject(name, parent);
+    g->transform()->SetLocalPosition(at);
+    if (mesh) {
+        g->AddComponent<engine::MeshFilter>()->mesh = std::move(mesh);
+        g->AddComponent<engine::MeshRenderer>()->SetMaterial(engine::MakeMaterial(color));
+    }
+    return g;
+}
+
+engine::MeshPtr Box(const Vector3& center, const Vector3& size, const char* name) {
+    engine::MeshBuilder b;
+    b.AddBox(center, size);
+    return b.Build(name);
+}
+
+// A limb hangs from a pivot at its top, so turning the pivot swings it.
+engine::GameObject* Limb(engine::World& world, const char* name, engine::Transform* parent, const Vector3& pivot,
+                         const Vector3& size, const engine::Color& color) {
+    engine::GameObject* joint = Part(world, name, parent, pivot, nullptr, color);
+    Part(world, "Mesh", joint->transform(), {0, 0, 0}, Box({0, -size.y / 2, 0}, size, name), color);
+    return joint;
+}
+
+}  // namespace
+
+void PassengerFigure::Awake() {
+    engine::World& w = world();
+    pose_ = w.CreateGameObject("Pose", transform());
+    engine::Transform* root = pose_->transform();
+    const float h = height;
+    const float leg = h * 0.47f, torso = h * 0.33f, head = h * 0.13f;
+    legL_ = Limb(w, "LegL", root, {-0.1f, leg, 0}, {0.14f, leg, 0.16f}, trousers);
+    legR_ = Limb(w, "LegR", root, {0.1f, leg, 0}, {0.14f, leg, 0.16f}, trousers);
+    Part(w, "Body", root, {0, leg, 0}, Box({0, torso / 2, 0}, {0.42f, torso, 0.24f}, "Body"), shirt);
+    armL_ = Limb(w, "ArmL", root, {-0.27f, leg + torso * 0.95f, 0}, {0.1f, torso * 0.95f, 0.12f}, shirt);
+    armR_ = Limb(w, "ArmR", root, {0.27f, leg + torso * 0.95f, 0}, {0.1f, torso * 0.95f, 0.12f}, shirt);
+    engine::MeshBuilder b;
+    b.AddBox({0, head * 0.5f, 0}, {head * 0.9f, head, head});
+    b.AddBox({0, head * 0.45f, head * 0.55f}, {head * 0.2f, head * 0.22f, head * 0.15f});  // the nose says where it looks
+    Part(w, "Head", root, {0, leg + torso + 0.04f, 0}, b.Build("Head"), skin);
+    Part(w, "Hair", root, {0, leg + torso + 0.04f + head, -head * 0.05f},
+         Box({0, -head * 0.1f, 0}, {head * 0.96f, head * 0.3f, head * 0.96f}, "Hair"), hair);
+    lastLocal_ = transform()->localPosition();
+    lastParent_ = transform()->parent();
+}
+
+void PassengerFigure::Start() {
+    if (!passThroughTrams) return;
+    auto* own = GetComponent<engine::CharacterController>();
+    if (!own) return;
+    // Solid parts only: the tram's body volume must still see the passenger come in.
+    for (TrackCart* cart : world().FindObjectsOfType<TrackCart>(true))
+        for (engine::Collider* c : cart->GetComponentsInChildren<engine::Collider>(true))
+            if (!c->isTrigger) engine::Physics::IgnoreCollision(own, c, true);
+    // A crowd at a door would otherwise stop one another for good.
+    for (PassengerFigure* other : world().FindObjectsOfType<PassengerFigure>(true))
+        if (auto* theirs = other->GetComponent<engine::CharacterController>(); theirs && theirs != own)
+            engine::Physics::IgnoreCollision(own, theirs, true);
+}
+
+bool PassengerFigure::Settled() const {
+    auto* walker = GetComponent<CharactersAi>();
+    return walker && walker->enabled() && !walker->loop && !walker->isMoving && walker->WalkOver();
+}
+
+void PassengerFigure::LateUpdate() {
+    const float dt = engine::Time::deltaTime();
+    engine::Transform* t = transform();
+    // Motion in the parent's space: riding the tram is not walking.
+    Vector3 moved = t->localPosition() - lastLocal_;
+    moved.y = 0;
+    const bool sameParent = t->parent() == lastParent_;
+    lastLocal_ = t->localPosition();
+    lastParent_ = t->parent();
+    if (dt <= 0) return;
+    const float speed = sameParent ? engine::Vec3::Magnitude(moved) / dt : 0.0f;
+    seated = Settled();
+    if (speed > 0.2f) {
+        // About one stride per 0.7 m.
+        phase_ += speed * dt / 0.7f * engine::Scalar::PI;
+        stride = kSwing * std::sin(phase_);
+    } else {
+        stride = engine::Scalar::MoveTowards(stride, 0.0f, 120.0f * dt);
+        if (std::fabs(stride) < 1e-3f) phase_ = 0;
+    }
+    const float legPitch = seated ? -85.0f : 0.0f;
+    // Seated, the hips come down to seat height.
+    if (pose_) {
+        const float drop = seated ? kSeatHeight - height * 0.47f : 0.0f;
+        Vector3 at = pose_->transform()->localPosition();
+        at.y = engine::Scalar::MoveTowards(at.y, drop, 1.5f * dt);
+        pose_->transform()->SetLocalPosition(at);
+    }
+    if (legL_) legL_->transform()->SetLocalRotation(engine::Quat::Euler(legPitch - stride, 0, 0));
+    if (legR_) legR_->transform()->SetLocalRotation(engine::Quat::Euler(legPitch + stride, 0, 0));
+    if (armL_) armL_->transform()->SetLocalRotation(engine::Quat::Euler(stride * 0.8f, 0, 0));
+    if (armR_) armR_->transform()->SetLocalRotation(engine::Quat::Euler(-stride * 0.8f, 0, 0));
+}
+
+namespace {
+const auto registration = engine::RegisterComponent<PassengerFigure>("PassengerFigure")
+                              .Field("height", &PassengerFigure::height)
+                              .Field("shirt", &PassengerFigure::shirt)
+                              .Field("trousers", &PassengerFigure::trousers)
+                              .Field("skin", &PassengerFigure::skin)
+                              .Field("hair", &PassengerFigure::hair)
+                              .Field("passThroughTrams", &PassengerFigure::passThroughTrams);
+}
+
+}  // namespace Halvorn::Track

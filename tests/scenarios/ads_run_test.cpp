@@ -1,0 +1,77 @@
+// The program's ad framework from the outside: the first scene opens the menu,
+// a level started directly keeps the framework without leaving the level, and
+// --ads chooses the networks.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+ProgramRun Tramline(const std::string& args) {
+    ProgramRun run;
+    FILE* p = popen((std::string(TRAMLINE_BINARY) + " " + args + " 2>&1").c_str(), "r");
+    if (!p) return run;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) run.output.append(buf, n);
+    const int status = pclose(p);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class AdsRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // One directory per process: other checkouts on the machine run the same tests.
+        dir = std::filesystem::temp_directory_path() /
+              ("tramline-ads-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Prefs() const { return " --prefs " + (dir / "prefs.sqlite3").string(); }
+    std::filesystem::path dir;
+};
+
+bool Has(const ProgramRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(AdsRun, OfflineFirstStartOpensTheMenuAfterEightSecondsAndLaterStartsCount) {
+    ProgramRun first = Tramline("--headless --offline --seconds 9" + Prefs());
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(Has(first, "------Give welcome gift"));
+    EXPECT_TRUE(Has(first, "No Internet Connection to get XML data"));
+    EXPECT_TRUE(Has(first, "-------- CallToOpenMenuScene IsFromXml=False"));
+    EXPECT_TRUE(Has(first, "---- scene loaded: Menu"));
+
+    ProgramRun second = Tramline("--headless --offline --seconds 1" + Prefs());
+    EXPECT_FALSE(Has(second, "------Give welcome gift"));
+    EXPECT_EQ(Tramline("prefs get SessionCount" + Prefs()).output, "2\n");
+}
+
+TEST_F(AdsRun, ALevelStartedDirectlyKeepsTheFrameworkAndStaysInTheLevel) {
+    for (const char* ads : {"house", "scripted", "off"}) {
+        SCOPED_TRACE(ads);
+        ProgramRun run = Tramline(std::string("--headless --offline --level 1 --seconds 12 --ads ") + ads + Prefs());
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(Has(run, "----- RunActions pageType=InGame")) << run.output;
+        EXPECT_FALSE(Has(run, "CallToOpenMenuScene"));
+        EXPECT_FALSE(Has(run, "---- scene loaded: Menu"));
+    }
+}
+
+TEST_F(AdsRun, UnknownNetworksAreRefused) {
+    ProgramRun run = Tramline("--headless --ads loud --seconds 1" + Prefs());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(Has(run, "--ads")) << run.output;
+}
