@@ -193,9 +193,15 @@ void Autopilot::Drive(engine::World& world) {
 bool Autopilot::CloseAdsAndPopUps(engine::World& world, engine::ui::UISystem& ui) {
     // A full-screen ad covers the HUD: wait for its close button, as a player does.
     const bool adUp = ui.IsVisible("HouseAdPicture");
-    const char* close = adUp && ui.IsVisible("HouseAdClose")          ? "HouseAdClose"
-                        : !adUp && ui.IsVisible("CoinsAddedClose") ? "CoinsAddedClose"
-                                                                   : nullptr;
+    const char* close = adUp && ui.IsVisible("HouseAdClose") ? "HouseAdClose" : nullptr;
+    // The framework's pop-ups: the reward, the first start's gift (claimed, as
+    // a player would), the rate and share offers and the menu advertisement.
+    if (!adUp)
+        for (const char* name : {"CoinsAddedClose", "WelcomeGiftClaim", "RateClose", "ShareClose", "MenuAdClose"})
+            if (ui.IsVisible(name)) {
+                close = name;
+                break;
+            }
     if (close && world.clock().unscaledTime - lastActionAt_ >= 0.25) {
         engine::Log::Info("autopilot: tap {}", close);
         ui.Tap(close);

@@ -49,8 +49,8 @@ public:
     int completed() const { return played_; }
 
 private:
-    // Closes a house ad once its close button shows, and the reward pop-up;
-    // true while either is in the way.
+    // Closes a house ad once its close button shows, and the framework's
+    // pop-ups (claiming the welcome gift); true while one is in the way.
     bool CloseAdsAndPopUps(engine::World& world, engine::ui::UISystem& ui);
     // Follows the scene changes and the levels' outcomes, and plays the menu;
     // true while a level is being driven.

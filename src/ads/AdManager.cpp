@@ -131,6 +131,9 @@ void AdManager::OnSceneLoaded(const std::string& sceneName) {
     const auto& list = world().scenes().buildList();
     Log::Info("---- scene loaded: {} (single)", sceneName);
     if (list.size() < 2 || sceneName != list[1]) return;
+    // However the menu came to open (the first scene's own start, a result
+    // page), the timed opening must not load it again later, over a level.
+    IsMenuLoaded = true;
     SetLoadingVisible(false);
     if (AdInPages[0] == 1 && menuAdImg && !IsMenuAdOpened) {
         CallHook(hooks.openMenuAd, "menu advertisement page");

@@ -69,6 +69,7 @@ public:
         std::function<void()> loadDummyUrls;
         std::function<void()> signIn, showLeaderBoards, showAchievements, showMoreGames;
         std::function<void(int)> submitScore, unlockAchievements, facebookShare;
+        std::function<void()> shareIt, showSocialBtns, hideSocialBtns, showLCMoreGames, hideLCMoreGames;
     } hooks;
 
     void Awake() override;
@@ -94,6 +95,17 @@ public:
     void ShowRatePopUp();
     void ShowSharePopUp();
     void FacebookShare(int coins);
+    void ShareIT();
+    void ShowSocialBtns();
+    void HideSocialBtns();
+    void ShowLCMoreGames();
+    void HideLCMoreGames();
+    // Follows: open the maker's page on the service, mark it followed, and pay
+    // `rewardCoins` (when above 0) 2 s later, whether or not the page opened.
+    void FBLike(int rewardCoins);
+    void YoutubeSubscribe(int rewardCoins);
+    void TwitterFollow(int rewardCoins);
+    void InstagramFollow(int rewardCoins);
 
     // From the adapter, the reader and the welcome-gift page.
     void VideoWatchedSuccessfully(bool isRewarded);
@@ -122,6 +134,7 @@ private:
     engine::Sequence OpenMenuSceneAfter(float waitTime, bool IsFromXml);
     engine::Sequence PayAfter(float waitTime, int coins, RewardDescType TypeofDesc);
     void SetLoadingVisible(bool visible);
+    void FollowPage(const char* pageSetting, const char* usedKey, int rewardCoins);
 
     bool IsMenuAdOpened = false;
     float PopUpDelayTime = 1;

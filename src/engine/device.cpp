@@ -73,6 +73,20 @@ void Device::SetSettingsPath(std::string path) {
     settingsLoaded_ = false;
 }
 
+std::string Device::Setting(const std::string& key) const {
+    std::string path = settingsPath_;
+    if (path.empty()) {
+        World* world = World::Current();
+        path = (world ? world->scenes().assetRoot() : DefaultAssetRoot()) + "/settings.json";
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    std::optional<Json> settings = ParseJsonFile(path, nullptr);
+    if (!settings || !settings->is_object()) return {};
+    auto it = settings->find(key);
+    return it != settings->end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 void Device::LoadSettings() {
     settingsLoaded_ = true;
     packageIdentifier_ = std::string(kDefaultPackageIdentifier);
@@ -99,6 +113,16 @@ void Device::LoadSettings() {
         return;
     }
     packageIdentifier_ = it->get<std::string>();
+}
+
+void Device::SetClipboardText(const std::string& text) {
+    clipboard_ = text;
+    if (recording) {
+        Record("Clipboard", text);
+        return;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) != 0)
+        Log::Warning("Device: cannot set the clipboard: {}", SDL_GetError());
 }
 
 void Device::Quit() {

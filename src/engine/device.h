@@ -14,7 +14,7 @@ struct SDL_Window;
 namespace engine {
 
 struct DeviceRequest {
-    std::string what;   // "OpenURL", "Quit", "SleepTimeout", "FullScreen", "TargetFrameRate"
+    std::string what;   // "OpenURL", "Quit", "SleepTimeout", "FullScreen", "TargetFrameRate", "Clipboard"
     std::string value;  // the URL, the number, "true"/"false"; empty for Quit
     double time = 0;    // unscaled time of the request
 };
@@ -41,6 +41,12 @@ public:
     // read on first use; the default when the file or the key is missing.
     const std::string& packageIdentifier();
     void SetSettingsPath(std::string path);
+    // Any string key of the same settings file; empty when absent.
+    std::string Setting(const std::string& key) const;
+
+    // Puts text on the system clipboard; clipboardText() is the last text put there.
+    void SetClipboardText(const std::string& text);
+    const std::string& clipboardText() const { return clipboard_; }
 
     // Asks the application to end after this frame.
     void Quit();
@@ -70,6 +76,7 @@ private:
     std::vector<DeviceRequest> recorded_;
     std::string settingsPath_;
     std::string packageIdentifier_;
+    std::string clipboard_;
     bool settingsLoaded_ = false;
     bool quitRequested_ = false;
     bool fullScreen_ = false;

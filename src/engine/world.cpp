@@ -11,8 +11,18 @@
 namespace engine {
 
 namespace {
-World* current = nullptr;
+
+// A service added while the hooks run (the first tween, started from a tap,
+// say) would move the list under the loop; it joins at the next hook instead.
+template <class F>
+void EachService(const std::vector<Service*>& services, F&& f) {
+    const std::vector<Service*> snapshot = services;
+    for (Service* s : snapshot) f(*s);
 }
+
+World* current = nullptr;
+
+}  // namespace
 
 struct World::Invocation {
     Ref<Behaviour> owner;
@@ -251,7 +261,7 @@ void World::FreeObject(GameObject* root) {
     }
     compactBehaviours_ = true;
     for (GameObject* g : all)
-        for (auto* s : servicesSorted_) s->OnObjectDestroyed(*this, *g);
+        EachService(servicesSorted_, [&](Service& s) { s.OnObjectDestroyed(*this, *g); });
     if (Transform* p = root->transform()->parent()) {
         auto& siblings = p->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), root->transform()), siblings.end());
@@ -535,7 +545,7 @@ void World::RunFixedSteps() {
         clock_.fixedTime += step;
         clock_.inFixedStep = true;
         RunCallback<&Behaviour::FixedUpdate>(fixedUpdaters_, Behaviour::kFixedUpdate);
-        for (auto* s : servicesSorted_) s->PhysicsStep(*this);
+        EachService(servicesSorted_, [&](Service& s) { s.PhysicsStep(*this); });
         ++physicsSteps_;
         RunSequences(true);
         clock_.inFixedStep = false;
@@ -545,20 +555,20 @@ void World::RunFixedSteps() {
 void World::Frame(float unscaledDt) {
     MakeCurrent();
     clock_.BeginFrame(unscaledDt);
-    for (auto* s : servicesSorted_) s->BeginFrame(*this);
+    EachService(servicesSorted_, [&](Service& s) { s.BeginFrame(*this); });
     RunStarts();
     RunFixedSteps();
     RunCallback<&Behaviour::Update>(updaters_, Behaviour::kUpdate);
     RunInvocations();
     RunSequences(false);
-    for (auto* s : servicesSorted_) s->AfterUpdate(*this);
+    EachService(servicesSorted_, [&](Service& s) { s.AfterUpdate(*this); });
     RunCallback<&Behaviour::LateUpdate>(lateUpdaters_, Behaviour::kLateUpdate);
-    for (auto* s : servicesSorted_) s->AfterLateUpdate(*this);
-    for (auto* s : servicesSorted_) s->Render(*this);
+    EachService(servicesSorted_, [&](Service& s) { s.AfterLateUpdate(*this); });
+    EachService(servicesSorted_, [&](Service& s) { s.Render(*this); });
     ProcessDestroyQueue();
     scenes_->ProcessPending();
     if (compactBehaviours_) CompactBehaviourLists();
-    for (auto* s : servicesSorted_) s->EndFrame(*this);
+    EachService(servicesSorted_, [&](Service& s) { s.EndFrame(*this); });
 }
 
 void World::SortServices() {

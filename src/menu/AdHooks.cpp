@@ -1,6 +1,7 @@
 #include "menu/AdHooks.h"
 
 #include "ads/AdManager.h"
+#include "ads/WebViewController.h"
 #include "ads/bannerAd.h"
 #include "engine/log.h"
 #include "engine/uisystem.h"
@@ -89,8 +90,16 @@ void ShowToast(const std::string& text) {
 }
 
 bool NetworkReachable() { return AdManager::instance && AdManager::instance->isWifi_OR_Data_Availble(); }
-bool WebViewShowing() { return false; }
+bool WebViewShowing() {
+    const auto* view = Ads::WebViewController::instance;
+    return view && (view->showWebView || view->showExitView);
+}
 std::string ExitLink() { return AdManager::instance ? AdManager::instance->ExitLink : std::string(); }
-void BackPressedAction() { Skipped("web-view back action"); }
+void BackPressedAction() {
+    if (Ads::WebViewController::instance)
+        Ads::WebViewController::instance->BackPressedAction();
+    else
+        Skipped("web-view back action");
+}
 
 }  // namespace Halvorn::Track::AdHooks

@@ -138,3 +138,19 @@ TEST_F(DeviceTest, HeadlessRequestsAreRecordedAndRemembered) {
                                                                        {"TargetFrameRate", "-1"},
                                                                        {"Quit", ""}}));
 }
+
+TEST_F(DeviceTest, SettingsAreReadByKeyAndTheClipboardKeepsTheLastText) {
+    device.SetSettingsPath(Write("settings.json", R"({"sharePage": "https://s.example/?u=", "count": 3})"));
+    EXPECT_EQ(device.Setting("sharePage"), "https://s.example/?u=");
+    EXPECT_EQ(device.Setting("count"), "") << "only strings";
+    EXPECT_EQ(device.Setting("absent"), "");
+    device.SetSettingsPath((dir / "none.json").string());
+    EXPECT_EQ(device.Setting("sharePage"), "");
+
+    device.SetClipboardText("https://a.example/x");
+    device.SetClipboardText("second");
+    EXPECT_EQ(device.clipboardText(), "second");
+    ASSERT_EQ(device.recorded().size(), 2u);
+    EXPECT_EQ(device.recorded()[0].what, "Clipboard");
+    EXPECT_EQ(device.recorded()[0].value, "https://a.example/x");
+}

@@ -221,3 +221,32 @@ TEST_F(LifecycleTest, DestroyedThenFreedAtOnceInTheSameFrameIsSafe) {
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(world.Find("child"), nullptr);
 }
+
+namespace {
+
+// Each kind adds the next one from its BeginFrame, enough of them to move the
+// service list while the frame walks it.
+template <int N>
+struct ChainService : Service {
+    std::vector<std::string>* seen = nullptr;
+    void BeginFrame(World& world) override {
+        if (seen) seen->push_back("begin" + std::to_string(N));
+        if constexpr (N < 12) {
+            if (!world.FindService<ChainService<N + 1>>()) world.AddService<ChainService<N + 1>>().seen = seen;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, AServiceAddedWhileTheHooksRunJoinsAtTheNextHook) {
+    std::vector<std::string> seen;
+    world.AddService<ChainService<0>>().seen = &seen;
+    world.Frame(0.1f);
+    EXPECT_EQ(seen, std::vector<std::string>{"begin0"});
+    world.Frame(0.1f);
+    EXPECT_EQ(seen, (std::vector<std::string>{"begin0", "begin0", "begin1"}));
+    for (int i = 0; i < 12; ++i) world.Frame(0.1f);
+    EXPECT_EQ(seen.back(), "begin12");
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "begin12"), 2);
+}

@@ -2,31 +2,18 @@
 // a level started directly keeps the framework without leaving the level, and
 // --ads chooses the networks.
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
 
 namespace {
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-ProgramRun Tramline(const std::string& args) {
-    ProgramRun run;
-    FILE* p = popen((std::string(TRAMLINE_BINARY) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) run.output.append(buf, n);
-    const int status = pclose(p);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 class AdsRun : public ::testing::Test {
 protected:
@@ -46,13 +33,21 @@ bool Has(const ProgramRun& run, const std::string& text) { return run.output.fin
 
 }  // namespace
 
-TEST_F(AdsRun, OfflineFirstStartOpensTheMenuAfterEightSecondsAndLaterStartsCount) {
-    ProgramRun first = Tramline("--headless --offline --seconds 9" + Prefs());
+TEST_F(AdsRun, OfflineFirstStartGivesTheGiftOpensTheMenuOnceAndLaterStartsCount) {
+    // The welcome gift waits for the player over the menu; the menu is opened
+    // once, and the scheduler's timed opening does not load it again.
+    const auto script = dir / "claim.txt";
+    std::ofstream(script) << "0.5 tap WelcomeGiftClaim\n";
+    ProgramRun first = Tramline("--headless --offline --seconds 9 --input " + script.string() + Prefs());
     EXPECT_EQ(first.exitCode, 0) << first.output;
     EXPECT_TRUE(Has(first, "------Give welcome gift"));
     EXPECT_TRUE(Has(first, "No Internet Connection to get XML data"));
-    EXPECT_TRUE(Has(first, "-------- CallToOpenMenuScene IsFromXml=False"));
-    EXPECT_TRUE(Has(first, "---- scene loaded: Menu"));
+    EXPECT_TRUE(Has(first, "------ 500 coins added, wallet 500")) << first.output;
+    const std::string menuLoaded = "---- scene loaded: Menu";
+    std::size_t loads = 0;
+    for (auto at = first.output.find(menuLoaded); at != std::string::npos; at = first.output.find(menuLoaded, at + 1))
+        ++loads;
+    EXPECT_EQ(loads, 1u) << first.output;
 
     ProgramRun second = Tramline("--headless --offline --seconds 1" + Prefs());
     EXPECT_FALSE(Has(second, "------Give welcome gift"));

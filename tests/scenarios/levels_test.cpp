@@ -1,5 +1,7 @@
 // Whole levels played headless by the program itself.
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,28 +19,10 @@
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-RunResult Tramline(const std::string& args) {
-    RunResult run;
-    std::string cmd = std::string(TRAMLINE_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) run.output.append(buf, n);
-    int status = pclose(p);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 std::vector<int> LevelsThatExist() {
     std::vector<int> levels;
     for (int n = 1; n <= 15; ++n)
-        if (std::filesystem::exists(std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(n) + ".json"))
-            levels.push_back(n);
+        if (LevelExists(n)) levels.push_back(n);
     return levels;
 }
 
@@ -73,7 +57,7 @@ class EveryLevel : public Scenario, public ::testing::WithParamInterface<int> {}
 
 TEST_P(EveryLevel, TheAutopilotCompletesItWithTimeToSpare) {
     const int n = GetParam();
-    RunResult run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --seed 1 --log-format timed --prefs " + Prefs());
+    ProgramRun run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --seed 1 --log-format timed --prefs " + Prefs());
     EXPECT_EQ(run.exitCode, 0) << "level " << n << ":\n" << run.output;
     EXPECT_NE(run.output.find("info: levelcomplete"), std::string::npos) << run.output;
     // Parked with a tenth of the countdown to spare, counting from the program's start
@@ -81,7 +65,7 @@ TEST_P(EveryLevel, TheAutopilotCompletesItWithTimeToSpare) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(run.output, m, std::regex("t=([0-9.]+) f=[0-9]+ info: parked"))) << run.output;
     EXPECT_LE(std::stod(m[1]), 0.9 * Countdown(n)) << "level " << n;
-    RunResult unlocked = Tramline("prefs get unlockedLevels --prefs " + Prefs());
+    ProgramRun unlocked = Tramline("prefs get unlockedLevels --prefs " + Prefs());
     EXPECT_EQ(unlocked.output, std::to_string(n + 1) + "\n") << "the unlock rule ran";
 }
 
@@ -93,7 +77,7 @@ class WrongBranch : public Scenario, public ::testing::WithParamInterface<int> {
 
 TEST_P(WrongBranch, FailsTheLevelByCrossing) {
     const int n = GetParam();
-    RunResult run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --wrong-branch --seed 1 --log-format timed --prefs " + Prefs());
+    ProgramRun run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --wrong-branch --seed 1 --log-format timed --prefs " + Prefs());
     EXPECT_NE(run.output.find("info: trackCrossedTrigger triggerd"), std::string::npos) << "level " << n << ":\n" << run.output;
     EXPECT_NE(run.output.find("info: +++failed"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("parked"), std::string::npos) << run.output;
@@ -126,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, WrongBranchCrash, ::testing::Values(11, 15),
 TEST(LevelFiles, FifteenLevelsExist) { EXPECT_EQ(LevelsThatExist().size(), 15u); }
 
 TEST_F(Scenario, FirstLevelFailsWhenTheThrottleIsNeverTouched) {
-    RunResult run = Tramline("--headless --level 1 --seconds 200 --seed 1 --log-format timed --prefs " + Prefs());
+    ProgramRun run = Tramline("--headless --level 1 --seconds 200 --seed 1 --log-format timed --prefs " + Prefs());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("info: +++failed"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("info: Time Up"), std::string::npos);
@@ -137,9 +121,9 @@ TEST_F(Scenario, FirstLevelFailsWhenTheThrottleIsNeverTouched) {
 TEST_F(Scenario, TheSameSeedRepeatsTheRunToTheFrame) {
     // Offline: the remote configuration would arrive on the network's time, not the game's.
     std::string args = "--headless --level 1 --autopilot --seed 3 --offline --log-format timed --prefs " + Prefs();
-    RunResult a = Tramline(args);
+    ProgramRun a = Tramline(args);
     std::filesystem::remove(Prefs());
-    RunResult b = Tramline(args);
+    ProgramRun b = Tramline(args);
     EXPECT_NE(a.output.find("levelcomplete"), std::string::npos) << a.output;
     EXPECT_EQ(a.output, b.output);
 }
@@ -162,7 +146,7 @@ std::vector<std::pair<std::string, std::string>> TraceEntries(const std::filesys
 
 TEST_F(Scenario, TheLiftSceneCarriesItsTwoCartsUpHeadless) {
     const auto trace = dir / "lift.csv";
-    RunResult run = Tramline("--headless --scene LiftDemo --seconds 45 --seed 1 --log-format timed --trace " +
+    ProgramRun run = Tramline("--headless --scene LiftDemo --seconds 45 --seed 1 --log-format timed --trace " +
                              trace.string() + " --prefs " + Prefs());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // Two full trips: a cart rolls on at the bottom, rides up, leaves at the top.
@@ -208,7 +192,7 @@ TEST_F(Scenario, TheLiftSceneCarriesItsTwoCartsUpHeadless) {
 
 TEST_F(Scenario, PassengersBoardAndAlightInTheFirstLevel) {
     const auto trace = dir / "level1.csv";
-    RunResult run = Tramline("--headless --level 1 --autopilot --seed 1 --trace " + trace.string() + " --prefs " + Prefs());
+    ProgramRun run = Tramline("--headless --level 1 --autopilot --seed 1 --trace " + trace.string() + " --prefs " + Prefs());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::string> events;
     for (auto& [who, what] : TraceEntries(trace))
@@ -235,7 +219,7 @@ TEST_F(Scenario, PassengersBoardAndAlightInTheFirstLevel) {
 }
 
 TEST_F(Scenario, SecondLevelTheAutopilotThrowsTheJunctionOffTheForbiddenBranchAndAnswersItsHelp) {
-    RunResult run = Tramline("--headless --level 2 --autopilot --seed 1 --log-format timed --prefs " + Prefs());
+    ProgramRun run = Tramline("--headless --level 2 --autopilot --seed 1 --log-format timed --prefs " + Prefs());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("autopilot: junction 1 to position 1"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("taking right"), std::string::npos) << "the switch help answered with the stick";
@@ -279,7 +263,7 @@ TEST_F(Scenario, SecondLevelFailsByCrossingWhenTheWrongBranchIsTaken) {
         std::string args;
     } runs[] = {{"input script", "--input " + script + " --seconds 60"}, {"autopilot", "--autopilot --wrong-branch"}};
     for (auto& r : runs) {
-        RunResult run = Tramline("--headless --level 2 --seed 1 --log-format timed --prefs " + Prefs() + " " + r.args);
+        ProgramRun run = Tramline("--headless --level 2 --seed 1 --log-format timed --prefs " + Prefs() + " " + r.args);
         std::smatch crossed, failed;
         ASSERT_TRUE(std::regex_search(run.output, crossed, std::regex("t=([0-9.]+) f=[0-9]+ info: trackCrossedTrigger triggerd")))
             << r.how << ":\n" << run.output;
@@ -306,7 +290,7 @@ TEST_F(Scenario, AnAiTramCrossingStopsATrainAtFullThrottle) {
     // (about 48 s) is closed without braking.
     std::ofstream(dir / "full.txt") << "8.5 slider Verticle Slider 100\n31 slider Verticle Slider 100\n49 tap AiPopUpClose\n";
     const std::string trace = (dir / "trace.csv").string();
-    RunResult run = Tramline("--headless --level 3 --seconds 120 --seed 1 --log-format timed --input " +
+    ProgramRun run = Tramline("--headless --level 3 --seconds 120 --seed 1 --log-format timed --input " +
                              (dir / "full.txt").string() + " --trace " + trace + " --prefs " + Prefs());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const double revealed = TimeOf(run.output, "ai tram AiTram1 on its way");
@@ -325,7 +309,7 @@ TEST_F(Scenario, AnAiTramCrossingStopsATrainAtFullThrottle) {
 
 TEST_F(Scenario, HarshBrakingOnWeakCouplingsFailsThreeSecondsLater) {
     std::ofstream(dir / "harsh.txt") << "8.5 slider Verticle Slider 100\n31 slider Verticle Slider 100\n48 slider Verticle Slider 0\n";
-    RunResult run = Tramline("--headless --level 4 --seconds 80 --seed 1 --log-format timed --input " +
+    ProgramRun run = Tramline("--headless --level 4 --seconds 80 --seed 1 --log-format timed --input " +
                              (dir / "harsh.txt").string() + " --prefs " + Prefs());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const double broken = TimeOf(run.output, "coupling broken");

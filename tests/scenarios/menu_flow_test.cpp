@@ -3,6 +3,8 @@
 #include "engine/serialize.h"
 #include "tram/TramCatalog.h"
 
+#include "ProgramRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,28 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-ProgramRun Tramline(const std::string& args) {
-    ProgramRun run;
-    std::string cmd = std::string(TRAMLINE_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) run.output.append(buf, n);
-    int status = pclose(p);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-bool LevelExists(int n) {
-    return std::filesystem::exists(std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(n) +
-                                   ".json");
-}
 
 class MenuFlow : public ::testing::Test {
 protected:
@@ -51,6 +31,9 @@ protected:
         auto doc = engine::ParseJsonFile(std::string(TRAMLINE_SOURCE_DIR) + "/assets/menu/Menu.json", &error);
         ASSERT_TRUE(doc) << error;
         menuData = *doc;
+        // These runs count the menu's own payments: the first start's welcome
+        // gift (tested with its page) is taken as claimed already.
+        ASSERT_EQ(Tramline("prefs set IsGotWelcomeGift true" + Prefs()).exitCode, 0);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string Prefs() const { return " --prefs " + (dir / "prefs.sqlite3").string(); }

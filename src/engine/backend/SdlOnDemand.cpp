@@ -28,6 +28,7 @@ TRAMLINE_FORWARD(sdl, SDL_PushEvent, (SDL_Event * event), (event))
 TRAMLINE_FORWARD(sdl, SDL_WaitEventTimeout, (SDL_Event * event, int timeout), (event, timeout))
 TRAMLINE_FORWARD(sdl, SDL_DisableScreenSaver, (void), ())
 TRAMLINE_FORWARD(sdl, SDL_EnableScreenSaver, (void), ())
+TRAMLINE_FORWARD(sdl, SDL_SetClipboardText, (const char* text), (text))
 TRAMLINE_FORWARD(sdl, SDL_GetCurrentVideoDriver, (void), ())
 TRAMLINE_FORWARD(sdl, SDL_GetCurrentAudioDriver, (void), ())
 
