@@ -93,7 +93,7 @@ class WrongBranchCrash : public Scenario, public ::testing::WithParamInterface<i
 TEST_P(WrongBranchCrash, WrecksTheTrainAndTheLevelFails) {
     const int n = GetParam();
     const std::string trace = (dir / "trace.csv").string();
-    RunResult run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --wrong-branch --seed 1 --log-format timed --trace " +
+    ProgramRun run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --wrong-branch --seed 1 --log-format timed --trace " +
                              trace + " --prefs " + Prefs());
     std::ifstream in(trace);
     std::stringstream rows;
@@ -232,7 +232,7 @@ TEST_F(Scenario, SecondLevelTheAutopilotThrowsTheJunctionOffTheForbiddenBranchAn
 // Two stations: the train stops at both, the controls come back after each,
 // and the level is parked afterwards.
 TEST_F(Scenario, SixthLevelStopsAtBothStationsBeforeParking) {
-    RunResult run = Tramline("--headless --level 6 --autopilot --seed 1 --log-format timed --prefs " + Prefs());
+    ProgramRun run = Tramline("--headless --level 6 --autopilot --seed 1 --log-format timed --prefs " + Prefs());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::vector<double> stops;
     const std::regex stop("t=([0-9.]+) f=[0-9]+ info: station 1 ");
@@ -345,7 +345,7 @@ TEST_F(Scenario, AiTramAndWeakCouplingLevelsFailTheWayTheyWarn) {
         std::filesystem::remove(Prefs());
         const std::string script = (dir / "script.txt").string();
         std::ofstream(script) << c.script;
-        RunResult run = Tramline("--headless --level " + std::to_string(c.level) + " --seconds 100 --seed 1 --log-format timed --input " +
+        ProgramRun run = Tramline("--headless --level " + std::to_string(c.level) + " --seconds 100 --seed 1 --log-format timed --input " +
                                  script + " --prefs " + Prefs());
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(run.output.find("parked"), std::string::npos) << "level " << c.level;
