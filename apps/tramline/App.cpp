@@ -57,6 +57,10 @@ int RunApp(int argc, char** argv) {
                  "(headless: exit 0 when completed, 1 when failed)");
     app.add_option("--levels", options.autopilotLevels, "With --autopilot from the menu: stop after N completed levels")
         ->check(CLI::Range(1, 1000))->needs(autopilotOpt);
+    app.add_flag("--watch", options.watch,
+                 "With --level in the window: rebuild the level whenever its description changes, keeping the camera; "
+                 "a refused description is shown on screen")
+        ->needs("--level");
     app.add_flag("--wrong-branch", options.wrongBranch,
                  "With --autopilot: take a branch other than the route's at every junction (for tests)");
     auto* secondsOpt = app.add_option("--seconds", seconds, "Headless: game seconds to run (default 10)")

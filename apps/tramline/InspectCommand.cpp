@@ -18,6 +18,8 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <sstream>
+#include <string>
 
 namespace tramline {
 namespace {
@@ -35,7 +37,8 @@ constexpr const char* kHelp =
     "        [--nearest X,Y,Z]... [--intervals OFFSET,INTERVAL] [--resolution R] [--tie-interval I]\n"
     "    one piece at the origin: its length, points, nearest fractions, intervals, segments and ties\n"
     "tramline inspect level SCENE|FILE [--assets DIR]\n"
-    "    every piece of a scene, a scene file or a level description file\n";
+    "    every piece of a scene, a scene file or a level description file; a refused\n"
+    "    description prints every refusal with its field and exits with 2\n";
 
 struct BadArgument {
     std::string message;
@@ -224,9 +227,16 @@ int InspectLevel(const std::vector<std::string>& args, std::FILE* out, std::FILE
     if (isFile) {
         std::string error;
         auto document = engine::ParseJsonFile(scene, &error);
-        // A level description (it has a line) is built into its scene first.
-        if (document && document->is_object() && document->contains("line"))
+        // A level description (it has a line) is built into its scene first;
+        // a refused one is a bad input, with every refusal on its own line.
+        if (document && document->is_object() && document->contains("line")) {
             document = Halvorn::Track::LevelBuilder::Build(*document, scene, &error);
+            if (!document) {
+                std::stringstream lines(error);
+                for (std::string line; std::getline(lines, line);) fmt::print(err, "inspect: {}\n", line);
+                return 2;
+            }
+        }
         engine::BuildResult built;
         if (document) built = engine::BuildObjects(world, *document, scene, world.scenes().assetRoot());
         if (!document || !built.ok()) {

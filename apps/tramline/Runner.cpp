@@ -17,6 +17,7 @@
 #include "engine/serialize.h"
 #include "tramline/Autopilot.h"
 #include "tramline/InputReplay.h"
+#include "tramline/LevelWatch.h"
 #include "menu/MainMenu.h"
 #include "menu/SceneNames.h"
 
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace tramline {
 
@@ -195,8 +197,15 @@ int RunWindowed(const RunOptions& options) {
         return 0;
     }
     const bool shooting = !options.screenshot.empty();
+    std::optional<LevelWatch> watch;
+    if (options.watch && options.level > 0) {
+        watch.emplace(world.scenes().assetRoot() + "/levels/" + Halvorn::Track::SceneNames::Level(options.level) + ".json",
+                      Halvorn::Track::SceneNames::Level(options.level));
+        watch->AttachOverlay(world);
+    }
     bool wasPaused = false;
     while (runner.PumpEvents(world)) {
+        if (watch) watch->Poll(world);
         if (runner.paused() != wasPaused) {
             // The ad networks hear of the application going to the background and back.
             wasPaused = runner.paused();

@@ -40,6 +40,7 @@ struct RunOptions {
     std::string screenshot;     // write a PNG of the frame at `screenshotAt` and exit
     double screenshotAt = 0;
     bool stats = false;
+    bool watch = false;         // rebuild the --level in the window whenever its description changes
     int benchFrames = 0;        // measure this many frames and print the timings
 };
 

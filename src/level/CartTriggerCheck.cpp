@@ -160,6 +160,7 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         Invoke(&CartTriggerCheck::LevelFailed, 1.0f);
     }
     if (name == Triggers::LevelFailed) {
+        engine::Trace::Note(world(), "crash", name);
         if (Progress::LevelSoundsOn())
             if (engine::GameObject* crash = engine::GameObject::Find(CrashSound))
                 if (auto* source = crash->GetComponent<engine::AudioSource>()) source->Play();

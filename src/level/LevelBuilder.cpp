@@ -63,6 +63,10 @@ std::optional<Json> Build(const Json& description, const std::string& file, std:
         const LevelGeometry g(d);
         LevelLayers::Apply();
         return Emit(description, d, g);
+    } catch (const LevelDescriptionErrors& bad) {
+        // One refusal a line, each with the file, so an editor can jump to it.
+        error->clear();
+        for (const LevelDescriptionError& e : bad.all) *error += (error->empty() ? "" : "\n") + file + ": " + e.path + ": " + e.message;
     } catch (const LevelDescriptionError& bad) {
         *error = file + ": " + bad.path + ": " + bad.message;
     } catch (const Json::exception& e) {

@@ -79,6 +79,16 @@ public:
         return {static_cast<float>(r.Item(0).Value(0, 1)), static_cast<float>(r.Item(1).Value(0, 1)),
                 static_cast<float>(r.Item(2).Value(0, 1)), 1.0f};
     }
+    // The paths of the fields not among `keys`.
+    std::vector<std::string> UnknownKeys(std::initializer_list<const char*> keys) const {
+        std::vector<std::string> unknown;
+        for (auto& [k, v] : j_.items()) {
+            bool known = false;
+            for (const char* key : keys) known = known || k == key;
+            if (!known) unknown.push_back(Child(k.c_str()));
+        }
+        return unknown;
+    }
     void OnlyKeys(std::initializer_list<const char*> keys) const {
         if (!j_.is_object()) Fail(path_, "expected an object");
         for (auto& [k, v] : j_.items()) {
@@ -218,37 +228,50 @@ int LineOf(const LevelDescription& out, const Reader& r) {
     return line;
 }
 
-void ParseTriggers(const Reader& d, LevelDescription& out) {
-    static const Json none = Json::array();
-    Reader list = d.Has("triggers") ? d.At("triggers") : Reader(none, "triggers");
-    for (size_t i = 0; i < list.Size(); ++i) {
-        Reader t = list.Item(i);
-        t.OnlyKeys({"name", "at", "size", "on", "breakTorque"});
-        TriggerDescription trigger;
-        trigger.path = t.Child("at");
-        trigger.name = t.String("name", "");
-        if (trigger.name.empty()) Reader::Fail(t.Child("name"), "is missing");
-        trigger.at = t.At("at").Value();
-        trigger.size = t.Vec3("size", {8, 6, 1}, 0.1, 1000);
-        trigger.line = LineOf(out, t);
-        if (trigger.name == SceneVocabulary::Triggers::CartPhysicChanger) {
-            if (!t.Has("breakTorque")) Reader::Fail(t.Child("breakTorque"), "a cartPhysicChanger trigger needs the couplings' strength");
-            trigger.breakTorque = t.Int("breakTorque", 0, 1, 1000000000);
-        } else if (t.Has("breakTorque")) {
-            Reader::Fail(t.Child("breakTorque"), "only a cartPhysicChanger trigger takes one");
-        }
-        out.triggers.push_back(std::move(trigger));
-    }
-    if (d.Has("park")) {
-        Reader park = d.At("park");
-        park.OnlyKeys({"at", "on"});
-        out.park = TriggerDescription{"park.at", SceneVocabulary::Triggers::Park, LineOf(out, park), park.At("at").Value(), {8, 6, 1}};
+// Runs one step of the parse; a refusal is kept and the parse goes on.
+template <class Step>
+bool Attempt(std::vector<LevelDescriptionError>& errors, Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const LevelDescriptionError& bad) {
+        errors.push_back(bad);
+        return false;
     }
 }
 
-void ParseStation(const Reader& d, LevelDescription& out) {
-    if (!d.Has("station")) return;
-    Reader s = d.At("station");
+void ParseTrigger(const Reader& t, LevelDescription& out) {
+    t.OnlyKeys({"name", "at", "size", "on", "breakTorque"});
+    TriggerDescription trigger;
+    trigger.path = t.Child("at");
+    trigger.name = t.String("name", "");
+    if (trigger.name.empty()) Reader::Fail(t.Child("name"), "is missing");
+    trigger.at = t.At("at").Value();
+    trigger.size = t.Vec3("size", {8, 6, 1}, 0.1, 1000);
+    trigger.line = LineOf(out, t);
+    if (trigger.name == SceneVocabulary::Triggers::CartPhysicChanger) {
+        if (!t.Has("breakTorque")) Reader::Fail(t.Child("breakTorque"), "a cartPhysicChanger trigger needs the couplings' strength");
+        trigger.breakTorque = t.Int("breakTorque", 0, 1, 1000000000);
+    } else if (t.Has("breakTorque")) {
+        Reader::Fail(t.Child("breakTorque"), "only a cartPhysicChanger trigger takes one");
+    }
+    out.triggers.push_back(std::move(trigger));
+}
+
+void ParseTriggers(const Reader& d, LevelDescription& out, std::vector<LevelDescriptionError>& errors) {
+    static const Json none = Json::array();
+    Reader list = d.Has("triggers") ? d.At("triggers") : Reader(none, "triggers");
+    for (size_t i = 0; i < list.Size(); ++i) Attempt(errors, [&] { ParseTrigger(list.Item(i), out); });
+}
+
+void ParsePark(const Reader& d, LevelDescription& out) {
+    if (!d.Has("park")) return;
+    Reader park = d.At("park");
+    park.OnlyKeys({"at", "on"});
+    out.park = TriggerDescription{"park.at", SceneVocabulary::Triggers::Park, LineOf(out, park), park.At("at").Value(), {8, 6, 1}};
+}
+
+StationDescription ParseOneStation(const Reader& s, const LevelDescription& out) {
     s.OnlyKeys({"piece", "side", "platform", "wait", "alighting", "boarding", "sign"});
     StationDescription station;
     station.path = s.path();
@@ -264,7 +287,23 @@ void ParseStation(const Reader& d, LevelDescription& out) {
     station.boarding = s.Int("boarding", 3, 0, 20);
     station.sign = s.String("sign", "Station");
     if (station.sign.size() > 24) Reader::Fail(s.Child("sign"), "at most 24 letters fit on the sign");
-    out.station = std::move(station);
+    return station;
+}
+
+// One stop ("station") or several in the order the train reaches them ("stations").
+void ParseStations(const Reader& d, LevelDescription& out, std::vector<LevelDescriptionError>& errors) {
+    if (d.Has("station") && d.Has("stations")) Reader::Fail(d.Child("stations"), "give either station or stations");
+    if (d.Has("station")) out.stations.push_back(ParseOneStation(d.At("station"), out));
+    if (!d.Has("stations")) return;
+    Reader list = d.At("stations");
+    for (size_t i = 0; i < list.Size(4); ++i) {
+        Attempt(errors, [&] {
+            StationDescription station = ParseOneStation(list.Item(i), out);
+            for (const StationDescription& other : out.stations)
+                if (other.piece == station.piece) Reader::Fail(list.Item(i).Child("piece"), "another station stands on '" + station.piece + "'");
+            out.stations.push_back(std::move(station));
+        });
+    }
 }
 
 const char* const lookNames[] = {"city", "lowFloor", "heritage"};
@@ -334,40 +373,62 @@ std::vector<std::pair<int, int>> LevelDescription::Junctions() const {
 
 LevelDescription ParseLevelDescription(const Json& json) {
     Reader d(json, "");
-    d.OnlyKeys({"level", "countdown", "boardingTime", "drive", "brakes", "endOfLine", "line", "branches", "start",
-                "triggers", "station", "park", "train", "trams", "scenery", "slider", "ai", "firstBoarding"});
     LevelDescription out;
-    if (!d.Has("level")) Reader::Fail("level", "is missing");
-    out.level = d.Int("level", 0, 1, 99);
-    Reader countdown = d.Section("countdown");
-    countdown.OnlyKeys({"minutes", "seconds"});
-    out.minutes = countdown.Int("minutes", 3, 0, 99);
-    out.seconds = countdown.Int("seconds", 0, 0, 59);
-    out.boardingTime = d.Number("boardingTime", 3, 0, 60);
-    out.firstBoarding = d.Int("firstBoarding", 2, 0, 20);
-    Reader drive = d.Section("drive");
-    drive.OnlyKeys({"targetSpeed", "maxForce"});
-    out.driveSpeed = drive.Number("targetSpeed", 8, 0, 50);
-    out.driveForce = drive.Number("maxForce", 4000, 0, 1e7);
-    Reader brakes = d.Section("brakes");
-    brakes.OnlyKeys({"maxForce"});
-    out.brakeForce = brakes.Number("maxForce", 24000, 0, 1e7);
-    std::string end = d.String("endOfLine", "EndStop");
-    if (end == "FallOffTrack") out.endOfLine = 0;
-    else if (end == "ContinueStraight") out.endOfLine = 1;
-    else if (end == "EndStop") out.endOfLine = 2;
-    else Reader::Fail("endOfLine", "expected FallOffTrack, ContinueStraight or EndStop");
-    ParseLines(d, out);
-    CheckLinks(out);
-    ParseTriggers(d, out);
-    ParseStation(d, out);
-    ParseTrain(d, out);
-    Reader slider = d.Section("slider");
-    slider.OnlyKeys({"max"});
-    out.sliderMax = slider.Number("max", 100, 50, 1000);
-    Reader scenery = d.Section("scenery");
-    scenery.OnlyKeys({"seed"});
-    out.seed = scenery.Int("seed", out.level, 0, 1 << 30);
+    std::vector<LevelDescriptionError> errors;
+    if (!json.is_object()) Reader::Fail("", "expected an object");
+    for (const std::string& key : d.UnknownKeys({"level", "countdown", "boardingTime", "drive", "brakes", "endOfLine", "line",
+                                                 "branches", "start", "triggers", "station", "stations", "park", "train", "trams",
+                                                 "scenery", "slider", "ai", "firstBoarding"}))
+        errors.push_back({key, "unknown field"});
+    Attempt(errors, [&] {
+        if (!d.Has("level")) Reader::Fail("level", "is missing");
+        out.level = d.Int("level", 0, 1, 99);
+    });
+    Attempt(errors, [&] {
+        Reader countdown = d.Section("countdown");
+        countdown.OnlyKeys({"minutes", "seconds"});
+        out.minutes = countdown.Int("minutes", 3, 0, 99);
+        out.seconds = countdown.Int("seconds", 0, 0, 59);
+    });
+    Attempt(errors, [&] { out.boardingTime = d.Number("boardingTime", 3, 0, 60); });
+    Attempt(errors, [&] { out.firstBoarding = d.Int("firstBoarding", 2, 0, 20); });
+    Attempt(errors, [&] {
+        Reader drive = d.Section("drive");
+        drive.OnlyKeys({"targetSpeed", "maxForce"});
+        out.driveSpeed = drive.Number("targetSpeed", 8, 0, 50);
+        out.driveForce = drive.Number("maxForce", 4000, 0, 1e7);
+    });
+    Attempt(errors, [&] {
+        Reader brakes = d.Section("brakes");
+        brakes.OnlyKeys({"maxForce"});
+        out.brakeForce = brakes.Number("maxForce", 24000, 0, 1e7);
+    });
+    Attempt(errors, [&] {
+        std::string end = d.String("endOfLine", "EndStop");
+        if (end == "FallOffTrack") out.endOfLine = 0;
+        else if (end == "ContinueStraight") out.endOfLine = 1;
+        else if (end == "EndStop") out.endOfLine = 2;
+        else Reader::Fail("endOfLine", "expected FallOffTrack, ContinueStraight or EndStop");
+    });
+    // Triggers, stations and the train are placed on the lines: without
+    // sound lines there is nothing to check them against.
+    if (Attempt(errors, [&] { ParseLines(d, out); }) && Attempt(errors, [&] { CheckLinks(out); })) {
+        Attempt(errors, [&] { ParseTriggers(d, out, errors); });
+        Attempt(errors, [&] { ParsePark(d, out); });
+        Attempt(errors, [&] { ParseStations(d, out, errors); });
+        Attempt(errors, [&] { ParseTrain(d, out); });
+    }
+    Attempt(errors, [&] {
+        Reader slider = d.Section("slider");
+        slider.OnlyKeys({"max"});
+        out.sliderMax = slider.Number("max", 100, 50, 1000);
+    });
+    Attempt(errors, [&] {
+        Reader scenery = d.Section("scenery");
+        scenery.OnlyKeys({"seed"});
+        out.seed = scenery.Int("seed", out.level, 0, 1 << 30);
+    });
+    if (!errors.empty()) throw LevelDescriptionErrors{std::move(errors)};
     return out;
 }
 

@@ -21,6 +21,11 @@ struct LevelDescriptionError {
     std::string path, message;
 };
 
+// Every refusal of one description, in the order of its fields.
+struct LevelDescriptionErrors {
+    std::vector<LevelDescriptionError> all;
+};
+
 // A junction on the last piece of a line: its moving end swings between the
 // first pieces of the branches it names; position 0 lies furthest left.
 struct JunctionDescription {
@@ -84,7 +89,7 @@ struct LevelDescription {
     int endOfLine = 2;  // EndOfLineBehavior
     std::vector<LineDescription> lines;
     std::vector<TriggerDescription> triggers;
-    std::optional<StationDescription> station;
+    std::vector<StationDescription> stations;  // in the order the train reaches them
     std::optional<TriggerDescription> park;
     std::optional<double> start;
     int carts = 2;
@@ -102,7 +107,8 @@ struct LevelDescription {
     std::vector<std::pair<int, int>> Junctions() const;
 };
 
-// Throws LevelDescriptionError.
+// Throws LevelDescriptionErrors with every refusal it finds, or
+// LevelDescriptionError when the document is no object at all.
 LevelDescription ParseLevelDescription(const engine::Json& json);
 
 }  // namespace Halvorn::Track

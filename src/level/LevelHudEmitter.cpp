@@ -126,10 +126,10 @@ void AddReadouts(LevelScene& s, Json& children, Json& components) {
     children.push_back(Rect(s, "StopText", {0, 1}, {260, 36}, {150, -240}, Json::array({stopLabel}), stopId));
     const double half = s.d.cartLength / 2, startFront = s.CartDistance(0) + half;
     Json stops = Json::array(), names = Json::array();
-    if (s.d.station) {
-        const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece())];
+    for (size_t i = 0; i < s.d.stations.size(); ++i) {
+        const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece(i))];
         stops.push_back(RouteDistance(s, piece.line, piece.startDistance + s.StationStopDistance() + half) - startFront);
-        names.push_back(s.d.station->sign);
+        names.push_back(s.d.stations[i].sign);
     }
     if (s.d.park) {
         stops.push_back(RouteDistance(s, s.d.park->line, s.d.park->at) - startFront);

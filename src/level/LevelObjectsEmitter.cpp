@@ -17,12 +17,13 @@ using namespace SceneJson;
 
 namespace {
 
-// True when a "trackCrossedTrigger" stands on `line` or on a line that its
-// junction leads to.
+// True when a "trackCrossedTrigger" or a wreck ("levelFailedTrigger") stands
+// on `line` or on a line that its junction leads to.
 bool LeadsToCrossing(const LevelDescription& d, int line, std::set<int>& seen) {
     if (!seen.insert(line).second) return false;
     for (const TriggerDescription& t : d.triggers)
-        if (t.line == line && t.name == SceneVocabulary::Triggers::TrackCrossed) return true;
+        if (t.line == line && (t.name == SceneVocabulary::Triggers::TrackCrossed || t.name == SceneVocabulary::Triggers::LevelFailed))
+            return true;
     const auto& junction = d.lines[static_cast<size_t>(line)].pieces.back().junction;
     if (!junction) return false;
     // Forbidden only when every way on from here is.
@@ -133,14 +134,14 @@ void EmitScenery(LevelScene& s) {
     Json positions = Json::array(), yaws = Json::array(), lengths = Json::array(), names = Json::array();
     // A first platform where the passengers board at the start; the station's carries its name.
     LevelGeometry::Frame first = s.g.FrameAt(0, s.CartDistance(0), "start");
-    s.platforms.push_back({first.position + first.right() * (s.StationSide() * 3.0f), first.rotation, 30});
+    s.platforms.push_back({first.position + first.right() * (s.StationSide() * 3.0f), first.rotation, 30, s.StationSide(), ""});
     for (size_t i = 0; i < s.platforms.size(); ++i) {
         const auto& p = s.platforms[i];
         positions.push_back(V(p.position + Vector3(0, 0.35f, 0)));
         // The platform's painted edge is on its local -x side: turned round when the track runs on its right.
-        yaws.push_back(engine::Quat::EulerAngles(p.rotation).y + (s.StationSide() < 0 ? 180.0f : 0.0f));
+        yaws.push_back(engine::Quat::EulerAngles(p.rotation).y + (p.side < 0 ? 180.0f : 0.0f));
         lengths.push_back(p.length);
-        names.push_back(i + 1 < s.platforms.size() && s.d.station ? s.d.station->sign : std::string());
+        names.push_back(p.name);
     }
     Json points = Json::array(), starts = Json::array(), stops = Json::array(), stopYaws = Json::array();
     AddLinePoints(s, points, starts);
@@ -149,8 +150,8 @@ void EmitScenery(LevelScene& s) {
     Json clear = Json::array();
     auto viewFrom = [&](const LevelGeometry::Frame& f) { clear.push_back(V(f.position + f.rotation * s.PlatformView())); };
     viewFrom(first);
-    if (s.d.station) {
-        const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece())];
+    for (size_t i = 0; i < s.d.stations.size(); ++i) {
+        const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece(i))];
         viewFrom(s.g.FrameAt(piece.line, std::min(s.g.LineLength(piece.line), piece.startDistance + s.StationStopDistance()), "station"));
     }
     s.objects.push_back(Json{{"name", "Scenery"},

@@ -9,9 +9,9 @@ double LevelScene::CartDistance(int c) const {
     return start - d.cartLength / 2 - c * (d.cartLength + d.cartGap);
 }
 
-int LevelScene::StationPiece() const {
-    if (!d.station) return -1;
-    auto [line, k] = *d.FindPiece(d.station->piece);
+int LevelScene::StationPiece(size_t i) const {
+    if (i >= d.stations.size()) return -1;
+    auto [line, k] = *d.FindPiece(d.stations[i].piece);
     return g.PieceIndex(line, k);
 }
 

@@ -22,6 +22,8 @@ public:
         engine::Vector3 position;
         engine::Quaternion rotation;
         double length;
+        float side = 1;  // the track runs on the platform's -side side
+        std::string name;
     };
 
     LevelScene(const LevelDescription& description, const LevelGeometry& geometry)
@@ -49,9 +51,10 @@ public:
 
     // Where the lead cart's centre ... the last cart's centre stand at the start, along the main line.
     double CartDistance(int c) const;
-    // The station: its piece in the geometry (-1 without one) and the line it is on.
-    int StationPiece() const;
-    float StationSide() const { return d.station ? d.station->side : 1.0f; }
+    // Station i's piece in the geometry (-1 without one).
+    int StationPiece(size_t i = 0) const;
+    // The side of the first platform the passengers use: at the start and the first station.
+    float StationSide() const { return d.stations.empty() ? 1.0f : d.stations.front().side; }
     // The lead cart stops this far into the station's piece.
     double StationStopDistance() const { return (d.carts - 1) * (d.cartLength + d.cartGap) + 5.0; }
     double StationBrakeForce(double speed, double driveForce) const;

@@ -21,12 +21,14 @@ void EmitTriggers(LevelScene& s) {
     if (const auto& park = s.d.park) s.objects.push_back(TriggerVolume(park->name, s.g.FrameAt(park->line, park->at, park->path), park->size));
 }
 
-// The station: its trigger, a platform beside the train where it stands, the
-// marker above it, and the passengers who board there.
-void EmitStation(LevelScene& s) {
-    if (!s.d.station) return;
-    const StationDescription& station = *s.d.station;
-    const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece())];
+namespace {
+
+// One station: its trigger, a platform beside the train where it stands and
+// the passengers who wait there. Returns the frame where the lead cart's
+// front comes to rest.
+LevelGeometry::Frame EmitOneStation(LevelScene& s, size_t index) {
+    const StationDescription& station = s.d.stations[index];
+    const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece(index))];
     const int line = piece.line;
     const double lineLength = s.g.LineLength(line);
     const double at = piece.startDistance;
@@ -41,20 +43,39 @@ void EmitStation(LevelScene& s) {
     const double leadStop = at + s.StationStopDistance();
     const double trainMiddle = leadStop - (s.d.carts - 1) * (s.d.cartLength + s.d.cartGap) / 2;
     LevelGeometry::Frame mid = s.g.FrameAt(line, std::min(lineLength, trainMiddle), path);
-    s.platforms.push_back({mid.position + mid.right() * (side * 3.0f), mid.rotation, station.platform});
-    s.middleStopId = s.NewId();
-    s.objects.push_back(Json{{"id", s.middleStopId}, {"name", "MiddleStop"},
-                             {"position", V(mid.position + Vector3(0, 6, 0) + mid.right() * (side * 3.0f))},
-                             {"components", Visual({0.6f, 0.6f, 0.6f}, {0.95f, 0.8f, 0.15f, 1})}});
-    // Passengers board by the lead cart's doors where it stops, and those
-    // who alight walk off across the platform.
-    s.stationCart = s.g.FrameAt(line, std::min(lineLength, leadStop - s.d.cartLength / 2), path);
-    s.objects.push_back(s.passengers->StationParent(s.stationCart.position + s.stationCart.right() * (side * 3.0f)));
+    s.platforms.push_back({mid.position + mid.right() * (side * 3.0f), mid.rotation, station.platform, side, station.sign});
+    // Passengers board by the lead cart's doors where it stops, and those who
+    // alight at the first stop walk off across its platform. Every stop's
+    // trigger sends all tagged boarders in, so only the first stop's carry
+    // the tag: at later stops they wait on the platform.
+    const LevelGeometry::Frame cart = s.g.FrameAt(line, std::min(lineLength, leadStop - s.d.cartLength / 2), path);
+    if (index == 0) {
+        s.stationCart = cart;
+        s.objects.push_back(s.passengers->StationParent(cart.position + cart.right() * (side * 3.0f)));
+    }
     const float cartLength = static_cast<float>(s.d.cartLength);
     for (int i = 0; i < station.boarding; ++i)
-        s.objects.push_back(s.passengers->Boarder("Boarding" + std::to_string(i), SceneVocabulary::Tags::StationPickCharacters,
-                                                  s.stationCart.position, s.stationCart.rotation,
-                                                  LevelPassengers::BoarderSpot(i, cartLength), false));
+        s.objects.push_back(s.passengers->Boarder((index == 0 ? "Boarding" : "Boarding" + std::to_string(index) + "_") + std::to_string(i),
+                                                  index == 0 ? SceneVocabulary::Tags::StationPickCharacters : "",
+                                                  cart.position, cart.rotation, LevelPassengers::BoarderSpot(i, cartLength), false));
+    return s.g.FrameAt(line, std::min(lineLength, leadStop + s.d.cartLength / 2 + 0.3), path);
+}
+
+}  // namespace
+
+// Every station, and on the first one's platform the stop mark: a yellow bar
+// across the platform where the cab comes to rest, gone once the stop is done.
+void EmitStation(LevelScene& s) {
+    for (size_t i = 0; i < s.d.stations.size(); ++i) {
+        const LevelGeometry::Frame cab = EmitOneStation(s, i);
+        if (i != 0) continue;
+        const float side = s.d.stations[i].side;
+        s.middleStopId = s.NewId();
+        s.objects.push_back(Json{{"id", s.middleStopId}, {"name", "MiddleStop"},
+                                 {"position", V(cab.position + cab.right() * (side * 3.0f) + Vector3(0, 0.37f, 0))},
+                                 {"rotation", Q(cab.rotation)},
+                                 {"components", Visual({1.8f, 0.04f, 0.35f}, {0.95f, 0.8f, 0.15f, 1})}});
+    }
 }
 
 void EmitFirstBoarders(LevelScene& s) {

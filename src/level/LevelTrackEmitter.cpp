@@ -26,12 +26,12 @@ std::pair<int, int> JunctionOf(const LevelDescription& d, int line) {
     return {-1, -1};
 }
 
-Json StationComponent(const LevelScene& s) {
+Json StationComponent(const LevelScene& s, const StationDescription& station) {
     Json start = Setting(s.d.driveSpeed, s.d.driveForce, 1);
     Json stop = Setting(0, s.StationBrakeForce(s.d.driveSpeed, s.d.driveForce));
     Json train = Json::array();
     for (long id : s.cartIds) train.push_back(LevelScene::Ref(LevelScene::ComponentId(id, 2)));
-    return Component("Station", Json{{"waitTime", s.d.station->wait},
+    return Component("Station", Json{{"waitTime", station.wait},
                                      {"cartsToStop", Json::array({LevelScene::Ref(LevelScene::ComponentId(s.cartIds.back(), 2))})},
                                      {"startingForce", start}, {"stoppingForce", stop},
                                      {"stopCart", LevelScene::Ref(LevelScene::ComponentId(s.cartIds.front(), 2))},
@@ -74,7 +74,6 @@ Json Junction(const LevelScene& s, const JunctionDescription& j, long pieceId) {
 void EmitTrack(LevelScene& s) {
     const LevelDescription& d = s.d;
     for (size_t i = 0; i < s.g.pieces().size(); ++i) s.pieceIds.push_back(s.NewId());
-    const int stationPiece = s.StationPiece();
     for (size_t line = 0; line < d.lines.size(); ++line) {
         for (size_t k = 0; k < d.lines[line].pieces.size(); ++k) {
             const PieceDescription& p = d.lines[line].pieces[k];
@@ -94,7 +93,8 @@ void EmitTrack(LevelScene& s) {
             AddLinks(s, static_cast<int>(line), static_cast<int>(k), fields);
             Json components = Json::array({Component("Track", LevelScene::ComponentId(id, 0), fields), Component("MeshFilter"),
                                            Component("MeshRenderer", Json{{"materials", Json::array({Json{{"color", C({0.42f, 0.4f, 0.38f, 1})}}})}})});
-            if (index == stationPiece) components.push_back(StationComponent(s));
+            for (size_t i = 0; i < d.stations.size(); ++i)
+                if (index == s.StationPiece(i)) components.push_back(StationComponent(s, d.stations[i]));
             if (p.junction) {
                 components.push_back(Junction(s, *p.junction, id));
                 components.push_back(Component("TouchSwitch", Json{{"switcher", LevelScene::Ref(LevelScene::ComponentId(id, 1))}}));

@@ -17,7 +17,8 @@ namespace {
 
 Json V2(float x, float y) { return Json::array({x, y}); }
 
-int Alighting(const LevelScene& s) { return s.d.station ? s.d.station->alighting : 0; }
+// The alighting passengers ride to the first station; every station's trigger lets all of them off.
+int Alighting(const LevelScene& s) { return s.d.stations.empty() ? 0 : s.d.stations.front().alighting; }
 
 // A coupling pulls and pushes between two pivots, one on each cart, a tenth
 // of a cart's length from its middle (where it rides its rails). A cart's

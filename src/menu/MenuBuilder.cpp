@@ -23,6 +23,8 @@ struct TramEntry {
     std::string name, title;
     Color color;
     int cost = 0;
+    TramShape shape = TramShape::City;
+    Color trim{0.93f, 0.88f, 0.74f, 1};
 };
 
 struct MenuData {
@@ -39,7 +41,7 @@ std::vector<TramEntry> CatalogTrams() {
         const char* title = t.shape == TramShape::City       ? "City"
                             : t.shape == TramShape::LowFloor ? "Low Floor"
                                                              : "Heritage";
-        trams.push_back({t.name, title, t.body, t.price});
+        trams.push_back({t.name, title, t.body, t.price, t.shape, t.trim});
     }
     return trams;
 }
@@ -92,12 +94,18 @@ MenuData Read(const Json& d) {
                 Fail(path + ".cost: expected a whole number 0 … 1000000");
             e.cost = t["cost"].get<int>();
         }
+        // A tram the catalogue knows keeps its body; others take the shapes in turn.
+        e.shape = static_cast<TramShape>(i % 3);
+        for (const TramCatalogEntry& c : TramCatalog())
+            if (c.name == e.name) e.shape = c.shape, e.trim = c.trim;
         data.trams.push_back(e);
     }
     return data;
 }
 
 const Color kPanel{0.08f, 0.1f, 0.16f, 0.82f};
+// Pop-ups cover the page under them: its labels must not show through.
+const Color kPopUp{0.08f, 0.1f, 0.16f, 0.97f};
 const Color kGreen{0.2f, 0.62f, 0.32f, 1};
 const Color kBlue{0.2f, 0.42f, 0.75f, 1};
 const Color kOrange{0.92f, 0.55f, 0.12f, 1};
@@ -130,7 +138,7 @@ public:
         menuCameraId_ = ui_.NewId();
         selectionCameraId_ = ui_.NewId();
         objects.push_back(Camera("MenuCamera", menuCameraId_, {0, 4, -18}, {10, 0, 0}, true));
-        objects.push_back(Camera("SelectionCamera", selectionCameraId_, {0, 4.5f, -15}, {12, 0, 0}, false));
+        objects.push_back(Camera("SelectionCamera", selectionCameraId_, {0, 5.5f, -19}, {12, 0, 0}, false));
         objects.push_back(Json{{"name", "Sun"},
                                {"euler", Json::array({50, -30, 0})},
                                {"components", Json::array({UiDoc::Component("Light")})}});
@@ -150,12 +158,15 @@ private:
                  {"id", UiDoc::CompId(id, 1)},
                  {"enabled", enabled},
                  {"fields", Json{{"fieldOfView", 50}, {"farClipPlane", 500}}}};
+        // A portrait window opens the view upwards so that the tram still fits across.
+        Json fit = UiDoc::Component("FieldOfViewFit",
+                                    Json{{"verticalFov", 50}, {"minHorizontalFov", 66}, {"maxVerticalFov", 105}});
         return Json{{"id", id},
                     {"name", name},
                     {"tag", "MainCamera"},
                     {"position", Json::array({p.x, p.y, p.z})},
                     {"euler", Json::array({euler.x, euler.y, euler.z})},
-                    {"components", Json::array({cam})}};
+                    {"components", Json::array({cam, fit})}};
     }
 
     Json Backdrop() {
@@ -170,20 +181,35 @@ private:
         return root;
     }
 
+    // The tram's own procedural body on its bogies, as the levels build it.
     Json TramModel(size_t i) {
         const TramEntry& t = data_.trams[i];
         long id = ui_.NewId();
         tramIds_.push_back(id);
-        Json body = Box("Body", {0, 1.75f, 0}, {2.4f, 2.6f, 9}, t.color);
-        Json roof = Box("Roof", {0, 3.2f, 0}, {2.2f, 0.3f, 8.4f}, {0.85f, 0.85f, 0.82f, 1});
-        Json windows = Box("Windows", {0, 2.25f, 0}, {2.45f, 0.8f, 7.6f}, {0.2f, 0.3f, 0.42f, 1});
-        Json wheels = Box("Bogies", {0, 0.4f, 0}, {2.0f, 0.5f, 7}, {0.15f, 0.15f, 0.15f, 1});
+        Json children = Json::array(), wheelRefs = Json::array();
+        constexpr float kLength = 9.6f, kBogie = 3.5f;
+        for (int w = 0; w < 8; ++w) {
+            long wheel = ui_.NewId();
+            wheelRefs.push_back(UiDoc::Ref(wheel));
+            const float axle = (w < 4 ? 1.0f : -1.0f) * kBogie + ((w / 2) % 2 ? 0.75f : -0.75f);
+            children.push_back(Json{{"id", wheel},
+                                    {"name", "Wheel" + std::to_string(w)},
+                                    {"position", Json::array({(w % 2 ? 1.0f : -1.0f) * 0.9f, 0.45f, axle})}});
+        }
+        Json look = UiDoc::Component("TramLook", Json{{"shape", static_cast<int>(t.shape)},
+                                                      {"length", kLength},
+                                                      {"body", UiDoc::Colour(t.color)},
+                                                      {"trim", UiDoc::Colour(t.trim)},
+                                                      {"cab", true},
+                                                      {"wheels", wheelRefs}});
+        children.push_back(
+            Json{{"name", "Body"}, {"position", Json::array({0, 1.75f, 0})}, {"components", Json::array({look})}});
         Json model{{"id", id},
                    {"name", t.name},
                    {"active", i == 0},
                    {"euler", Json::array({0, 35, 0})},
                    {"components", Json::array()},
-                   {"children", Json::array({body, roof, windows, wheels})}};
+                   {"children", children}};
         if (turning_) model["components"].push_back(UiDoc::Component("RotateObject"));
         return model;
     }
@@ -283,7 +309,7 @@ private:
         Json exit = ui_.Fill("ExitInNoNet", root);
         UiDoc::AddImage(exit, {0, 0, 0, 0.55f});
         Json box = ui_.Rect("ExitPanel", {0.5f, 0.5f}, {560, 300}, {0, 0}, panel);
-        UiDoc::AddImage(box, kPanel);
+        UiDoc::AddImage(box, kPopUp);
         UiDoc::AddChild(box, ui_.Label("ExitText", "Quit the game?", 40, {0.5f, 1}, {500, 70}, {0, -70}));
         UiDoc::AddChild(box, ui_.ButtonObject("YesBtn", "YES", {0.5f, 0}, {180, 70}, {-110, 70}, kRed, yes));
         UiDoc::AddChild(box, ui_.ButtonObject("NoBtn", "NO", {0.5f, 0}, {180, 70}, {110, 70}, kGreen, no));
@@ -300,24 +326,29 @@ private:
         Json page = Page("LevelSelectionPage", pageIds_[1], true);
         long title = ui_.NewId(), back = ui_.NewId();
         UiDoc::AddChild(page, Title("LevelSelectionTitle", "CHOOSE A LEVEL", title));
-        // Three buttons to a page of the strip: its scroll positions (627, 213,
-        // -184, -591) bring levels 4, 7, 10 and 13 to the middle.
-        Json strip = ui_.Rect("LevelStrip", {0.5f, 0.5f}, {0, 0}, {1034, 0});
-        UiDoc::Add(strip, UiDoc::Component("LevelSelection"));
+        // Buttons 135 apart: every scroll position (627, 213, -184, -591) and
+        // the scene's (900) keep the newest open level in the middle five,
+        // which a portrait window still shows; the reference width shows nine.
+        long prev = ui_.NewId(), next = ui_.NewId();
+        Json strip = ui_.Rect("LevelStrip", {0.5f, 0.5f}, {0, 0}, {900, 0});
+        UiDoc::Add(strip, UiDoc::Component("LevelSelection",
+                                           Json{{"prevBtn", UiDoc::Ref(prev)}, {"nextBtn", UiDoc::Ref(next)}}));
         std::vector<long> buttons;
         for (int n = 1; n <= SceneNames::LevelCount; ++n) {
             long id = ui_.NewId(), lock = ui_.NewId();
             buttons.push_back(id);
             Json b = ui_.ButtonObject(fmt::format("Level{}Btn", n), std::to_string(n), {0.5f, 0.5f}, {120, 120},
-                                      {-1034.0f + 135.0f * static_cast<float>(n - 2), 0}, kOrange, id);
+                                      {-1300.0f + 135.0f * static_cast<float>(n), 0}, kOrange, id);
             Json lockMark = ui_.Fill("Lock", lock);
             UiDoc::AddImage(lockMark, {0.05f, 0.05f, 0.08f, 0.78f});
-            UiDoc::AddChild(lockMark, ui_.Label("LockText", "LOCKED", 16, {0.5f, 0}, {120, 30}, {0, 20}));
+            UiDoc::AddChild(lockMark, ui_.Label("LockText", "LOCKED", 20, {0.5f, 0}, {120, 30}, {0, 18}));
             UiDoc::AddChild(b, lockMark);
             UiDoc::Add(
                 b, UiDoc::Component("LoadCurrentLevel", Json{{"currentLevel", n}, {"lockImage", UiDoc::Ref(lock)}}));
             UiDoc::AddChild(strip, b);
         }
+        UiDoc::AddChild(page, ui_.ButtonObject("levelsPrevBtn", "<", {0.5f, 0.5f}, {140, 80}, {-90, -130}, kBlue, prev));
+        UiDoc::AddChild(page, ui_.ButtonObject("levelsNextBtn", ">", {0.5f, 0.5f}, {140, 80}, {90, -130}, kBlue, next));
         UiDoc::AddChild(page, strip);
         Json backBtn = Routed("tramSelectionBtn", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey, back);
         UiDoc::AddChild(page, backBtn);
@@ -342,15 +373,15 @@ private:
         }
         UiDoc::AddChild(page, ui_.ButtonObject("prevTramBtn", "<", {0, 0.5f}, {110, 110}, {100, 0}, kBlue, prev));
         UiDoc::AddChild(page, ui_.ButtonObject("nextTramBtn", ">", {1, 0.5f}, {110, 110}, {-100, 0}, kBlue, next));
-        Json patchObj = ui_.Rect("CostPatch", {0.5f, 0}, {260, 60}, {0, 200}, patch);
+        Json patchObj = ui_.Rect("CostPatch", {0.5f, 0}, {260, 60}, {0, 250}, patch);
         UiDoc::AddImage(patchObj, kPanel);
         Json coinObj = ui_.Rect("CoinIcon", {0, 0.5f}, {40, 40}, {34, 0}, coin);
         UiDoc::AddImage(coinObj, {0.95f, 0.8f, 0.2f, 1});
         UiDoc::AddChild(patchObj, coinObj);
         UiDoc::AddChild(page, patchObj);
-        UiDoc::AddChild(page, ui_.Label("CostText", "Free", 32, {0.5f, 0}, {220, 60}, {20, 200}, cost));
-        UiDoc::AddChild(page, ui_.ButtonObject("buyBtn", "BUY", {0.5f, 0}, {240, 80}, {-140, 100}, kOrange, buy));
-        UiDoc::AddChild(page, ui_.ButtonObject("continueBtn", "DRIVE", {0.5f, 0}, {240, 80}, {140, 100}, kGreen, go));
+        UiDoc::AddChild(page, ui_.Label("CostText", "Free", 32, {0.5f, 0}, {220, 60}, {20, 250}, cost));
+        UiDoc::AddChild(page, ui_.ButtonObject("buyBtn", "BUY", {0.5f, 0}, {240, 80}, {-140, 160}, kOrange, buy));
+        UiDoc::AddChild(page, ui_.ButtonObject("continueBtn", "DRIVE", {0.5f, 0}, {240, 80}, {140, 160}, kGreen, go));
         Json shareObj = ui_.ButtonObject("shareBtn", "SHARE", {1, 0}, {160, 60}, {-120, 200}, kBlue, share);
         shareObj["active"] = false;
         UiDoc::AddChild(page, shareObj);
@@ -370,13 +401,19 @@ private:
         panelObj["active"] = false;
         UiDoc::AddImage(panelObj, {0, 0, 0, 0.6f});
         Json box = ui_.Rect("BuyBox", {0.5f, 0.5f}, {620, 360}, {0, 0});
-        UiDoc::AddImage(box, kPanel);
+        UiDoc::AddImage(box, kPopUp);
         UiDoc::AddChild(box, ui_.Label("BuyText", "Buy this tram with coins?", 32, {0.5f, 1}, {580, 60}, {0, -50}));
         for (const TramEntry& t : data_.trams) {
             long id = ui_.NewId();
             icons.push_back(id);
-            Json icon = ui_.Rect(t.name + "Icon", {0.5f, 0.5f}, {260, 90}, {0, 20}, id);
+            Json icon = ui_.Rect(t.name + "Icon", {0.5f, 0.5f}, {420, 90}, {0, 20}, id);
             UiDoc::AddImage(icon, t.color);
+            // The tram's name and price on its own colour, dark on a light body.
+            const float light = 0.3f * t.color.r + 0.59f * t.color.g + 0.11f * t.color.b;
+            Json caption = ui_.Rect(t.name + "IconText", {0.5f, 0.5f}, {400, 80}, {0, 0});
+            UiDoc::AddText(caption, fmt::format("{}  -  {} coins", t.title, t.cost), 30,
+                           light > 0.6f ? Color{0.08f, 0.1f, 0.16f, 1} : Color{1, 1, 1, 1});
+            UiDoc::AddChild(icon, caption);
             icon["active"] = false;
             UiDoc::AddChild(box, icon);
         }

@@ -63,6 +63,7 @@ void TramSelection::CheckIndex() {
     if (costText) costText->text = indx == 0 ? "Free" : owned ? "Owned" : std::to_string(CostOf(indx));
     if (costPatch) costPatch->SetActive(!owned);
     SetBuyButton(owned ? "SELECT" : "BUY", !owned);
+    ShowDriveLock(!owned);
 }
 
 void TramSelection::ContinueToGame() {
@@ -106,6 +107,7 @@ void TramSelection::CheckBuyIndex(const std::string& buttonName) {
     if (costPatch) costPatch->SetActive(false);
     if (costText) costText->text = "Owned";
     SetBuyButton("SELECT", false);
+    ShowDriveLock(false);
     ClosePanel();
 }
 
@@ -118,6 +120,7 @@ void TramSelection::ShareOnFb() {
     Preferences::SetString(PrefKeys::TramUnlocked(1), PrefKeys::Unlocked);
     if (shareBtn) shareBtn->SetActive(false);
     SetBuyButton("SELECT", false);
+    ShowDriveLock(!Progress::IsTramOwned(indx));
     Preferences::SetInt(PrefKeys::CurrentTram, 1);
 }
 
@@ -130,6 +133,18 @@ void TramSelection::SetBuyButton(const char* label, bool shown) {
     if (!buyBtn) return;
     if (auto* text = buyBtn->GetComponentInChildren<engine::ui::Text>(true)) text->text = label;
     buyBtn->SetActive(shown);
+}
+
+// The start button still takes a press on a tram not owned (it says why it
+// refuses), so it shows the lock in its label and colour instead of going dead.
+void TramSelection::ShowDriveLock(bool locked) {
+    engine::GameObject* drive = MenuWiring::FindChild(gameObject(), "continueBtn");
+    if (!drive) return;
+    if (auto* text = drive->GetComponentInChildren<engine::ui::Text>(true)) text->text = locked ? "LOCKED" : "DRIVE";
+    if (auto* image = drive->GetComponent<engine::ui::Image>()) {
+        if (!driveColourKept_) driveColour_ = image->color, driveColourKept_ = true;
+        image->color = locked ? engine::Color{0.32f, 0.33f, 0.36f, 1} : driveColour_;
+    }
 }
 
 void TramSelection::ShowBalance(int money) {

@@ -47,7 +47,11 @@ private:
     void ShowOnly(std::vector<engine::Ref<engine::GameObject>>& list, int index);
     void SetBuyButton(const char* label, bool shown);
     void ShowBalance(int money);
+    void ShowDriveLock(bool locked);
     int CostOf(int index) const;
+
+    engine::Color driveColour_{};
+    bool driveColourKept_ = false;
 };
 
 }  // namespace Halvorn::Track

@@ -11,6 +11,11 @@
 #include "level/LevelRoute.h"
 #include "tram/CartPhysicChanger.h"
 
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
 using namespace Halvorn::Track;
 using namespace Halvorn::Track::testing;
 
@@ -156,6 +161,9 @@ TEST(LevelBuilder, BadDescriptionsAreRefusedWithPathAndField) {
         {R"({"triggers": [{"name": "x", "at": 900}]})", "triggers[0].at: must lie on the line"},
         {R"({"triggers": [{"at": 5}]})", "triggers[0].name: is missing"},
         {R"({"station": {"piece": "Nowhere"}})", "station.piece: names no piece of the line ('Nowhere')"},
+        {R"({"stations": [{"piece": "Bend"}, {"piece": "Nowhere"}]})", "stations[1].piece: names no piece of the line ('Nowhere')"},
+        {R"({"stations": [{"piece": "Bend"}, {"piece": "Bend"}]})", "stations[1].piece: another station stands on 'Bend'"},
+        {R"({"station": {"piece": "Bend"}, "stations": [{"piece": "Bend"}]})", "stations: give either station or stations"},
         {R"({"endOfLine": "Bounce"})", "endOfLine: expected FallOffTrack, ContinueStraight or EndStop"},
         {R"({"train": {"carts": 9}})", "train.carts: must be between 1 and 6"},
         {R"({"countdown": {"minutes": "two"}})", "countdown.minutes: expected a whole number"},
@@ -171,6 +179,25 @@ TEST(LevelBuilder, BadDescriptionsAreRefusedWithPathAndField) {
         EXPECT_FALSE(LevelBuilder::Build(d, "Level4.json", &error)) << c.change;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.change << " gave: " << error;
     }
+}
+
+// A designer fixing a description sees every refusal at once, one a line.
+TEST(LevelBuilder, EveryRefusalOfADescriptionIsReportedAtOnce) {
+    engine::Json d = Minimal();
+    d.merge_patch(engine::Json::parse(R"({"weather": "rain", "countdown": {"minutes": "two"},
+        "triggers": [{"name": "x", "at": 5, "on": "Nowhere"}, {"name": "canSwitch", "at": 5}, {"at": 5}],
+        "stations": [{"piece": "Nowhere"}, {"piece": "Bend", "side": "up"}], "train": {"carts": 9}})"));
+    std::string error;
+    EXPECT_FALSE(LevelBuilder::Build(d, "Level4.json", &error));
+    const char* expected[] = {"Level4.json: weather: unknown field", "Level4.json: countdown.minutes: expected a whole number",
+                              "Level4.json: triggers[0].on: names no line or branch", "Level4.json: triggers[2].name: is missing",
+                              "Level4.json: stations[0].piece: names no piece", "Level4.json: stations[1].side: expected right or left",
+                              "Level4.json: train.carts: must be between 1 and 6"};
+    std::vector<std::string> lines;
+    std::stringstream in(error);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), std::size(expected)) << error;
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << lines[i];
 }
 
 TEST(LevelBuilder, BadJunctionsAndBranchesAreRefusedWithPathAndField) {

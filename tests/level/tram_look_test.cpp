@@ -142,7 +142,7 @@ TEST(TramDescriptions, TramsComeFromTheCatalogueUnlessTheLevelSaysOtherwise) {
     LevelDescription plain = ParseLevelDescription(d);
     ASSERT_EQ(plain.trams.size(), TramCatalog().size());
     EXPECT_EQ(plain.trams[2].shape, static_cast<int>(TramShape::Heritage));
-    EXPECT_EQ(plain.station->sign, "Elm Square");
+    EXPECT_EQ(plain.stations.front().sign, "Elm Square");
 
     d["trams"] = engine::Json::parse(R"([{"name": "Tram0", "look": "heritage", "coupling": 5000}])");
     LevelDescription own = ParseLevelDescription(d);
@@ -161,8 +161,9 @@ TEST(TramDescriptions, TramsComeFromTheCatalogueUnlessTheLevelSaysOtherwise) {
         try {
             ParseLevelDescription(broken);
             ADD_FAILURE() << b.path << " accepted";
-        } catch (const LevelDescriptionError& e) {
-            EXPECT_EQ(e.path, b.path);
+        } catch (const LevelDescriptionErrors& e) {
+            ASSERT_EQ(e.all.size(), 1u) << b.path;
+            EXPECT_EQ(e.all[0].path, b.path);
         }
     }
 }

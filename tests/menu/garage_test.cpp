@@ -1,7 +1,12 @@
 #include "MenuFixture.h"
 
 #include "menu/PrefKeys.h"
+#include "menu/MenuWiring.h"
 #include "menu/TramSelection.h"
+#include "tram/TramCatalog.h"
+#include "tram/TramLook.h"
+
+#include "engine/mesh.h"
 
 using namespace Halvorn::Track;
 using namespace Halvorn::Track::testing;
@@ -84,22 +89,28 @@ TEST_F(Garage, BuyingWithCoins) {
             EXPECT_FALSE(ui().IsVisible("BuyPanel"));
             EXPECT_EQ(Text("GarageMoneyText"), std::to_string(money - price));
             EXPECT_EQ(menu().costText->text, std::to_string(money - price));
+            EXPECT_EQ(Text("continueBtn"), "DRIVE") << "the bought tram is no longer locked";
         } else {
             EXPECT_EQ(Int(PrefKeys::TotalMoney), money);
             EXPECT_FALSE(Progress::IsTramOwned(1));
             EXPECT_EQ(Int(PrefKeys::CurrentTram), 0);
             EXPECT_TRUE(ui().IsVisible("BuyPanel")) << "the panel stays open";
+            EXPECT_EQ(Text("continueBtn"), "LOCKED");
         }
     }
 }
 
 TEST_F(Garage, ATramNotOwnedCannotBeTakenIntoALevel) {
     Open(0);
+    EXPECT_EQ(Text("continueBtn"), "DRIVE");
     ASSERT_TRUE(Tap("nextTramBtn"));
+    EXPECT_EQ(Text("continueBtn"), "LOCKED");
     ASSERT_TRUE(Tap("continueBtn"));
     EXPECT_TRUE(log->Contains("Locked"));
     EXPECT_EQ(page(), MainMenu::TramSelectionPage);
     EXPECT_EQ(Int(PrefKeys::CurrentTram), 0);
+    ASSERT_TRUE(Tap("prevTramBtn"));
+    EXPECT_EQ(Text("continueBtn"), "DRIVE");
 }
 
 TEST_F(Garage, BuyButtonOnAnOwnedTramStartsTheChosenLevel) {
@@ -112,4 +123,24 @@ TEST_F(Garage, BuyButtonOnAnOwnedTramStartsTheChosenLevel) {
     EXPECT_EQ(Int(PrefKeys::CurrentTram), 1);
     EXPECT_EQ(Scene(), SceneNames::Loading);
     EXPECT_EQ(Loading::nextlevel, "Level1");
+}
+
+TEST_F(Garage, EachTramIsShownAsItsOwnCatalogueBody) {
+    Open(0);
+    const auto& catalogue = TramCatalog();
+    ASSERT_EQ(garage->tramCount(), static_cast<int>(catalogue.size()));
+    for (int i = 0; i < garage->tramCount(); ++i) {
+        SCOPED_TRACE(i);
+        engine::GameObject* tram = garage->allTrams[static_cast<size_t>(i)].get();
+        ASSERT_TRUE(tram->activeSelf()) << "browsing shows the tram";
+        auto* look = MenuWiring::FindChild(tram, "Body")->GetComponent<TramLook>();
+        ASSERT_TRUE(look);
+        EXPECT_EQ(look->shape, static_cast<int>(catalogue[static_cast<size_t>(i)].shape));
+        EXPECT_EQ(look->body.r, catalogue[static_cast<size_t>(i)].body.r);
+        EXPECT_EQ(look->wheels.size(), 8u);
+        for (const char* part : {"Shell", "Glass", "Roof", "Pantograph", "Bogies"})
+            EXPECT_TRUE(MenuWiring::FindChild(tram, part)) << part;
+        EXPECT_TRUE(look->wheels[0]->GetComponent<engine::MeshFilter>());
+        garage->OnNext();
+    }
 }

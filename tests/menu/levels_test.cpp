@@ -1,5 +1,6 @@
 #include "MenuFixture.h"
 
+#include "engine/ui.h"
 #include "menu/LevelSelection.h"
 #include "menu/LoadCurrentLevel.h"
 #include "menu/Loading.h"
@@ -18,6 +19,41 @@ TEST(LevelStrip, ScrollsByPagesOfThree) {
     } cases[] = {{0, {}},     {1, {}},       {3, {}},       {4, 627.0f},   {6, 627.0f},  {7, 213.0f},
                  {9, 213.0f}, {10, -184.0f}, {12, -184.0f}, {13, -591.0f}, {16, -591.0f}};
     for (auto c : cases) EXPECT_EQ(LevelSelection::StripX(c.u), c.x) << c.u;
+}
+
+TEST(LevelStrip, ArrowsStepBetweenThePagesAndStopAtTheEnds) {
+    const struct {
+        float x;
+        int step;
+        std::optional<float> to;
+    } cases[] = {{900, 1, 627.0f},    {900, -1, {}},       {627, 1, 213.0f},   {627, -1, 900.0f},
+                 {-184, 1, -591.0f}, {-184, -1, 213.0f},  {-591, 1, {}},      {-591, -1, -184.0f},
+                 {1034, 1, 900.0f},  {-600, -1, -591.0f}, {213.4f, 1, -184.0f}, {0, 0, {}}};
+    for (auto c : cases) EXPECT_EQ(LevelSelection::StepX(c.x, c.step), c.to) << c.x << " " << c.step;
+}
+
+TEST_F(MenuFixture, EveryLevelButtonCanBeBroughtOnScreen) {
+    Preferences::SetInt(PrefKeys::UnlockedLevels, 15);
+    world.scenes().RegisterSource(SceneNames::Level(1), [](std::string*) {
+        return std::optional<engine::Json>(engine::Json{{"objects", engine::Json::array()}});
+    });
+    LoadMenu();
+    Settle();
+    ASSERT_TRUE(Tap("levelSelectionBtn"));
+    Settle();
+    auto* strip = world.Find("LevelStrip")->transform();
+    auto* prev = world.Find("levelsPrevBtn")->GetComponent<engine::ui::Button>();
+    auto* next = world.Find("levelsNextBtn")->GetComponent<engine::ui::Button>();
+    EXPECT_EQ(strip->localPosition().x, -591.0f);
+    EXPECT_FALSE(next->interactable);
+    EXPECT_FALSE(ui().Tap("Level1Btn")) << "the first level is off screen at the end of the strip";
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Tap("levelsPrevBtn"));
+    EXPECT_EQ(strip->localPosition().x, 900.0f);
+    EXPECT_FALSE(prev->interactable);
+    EXPECT_TRUE(next->interactable);
+    EXPECT_FALSE(ui().Tap("Level15Btn"));
+    ASSERT_TRUE(Tap("Level1Btn"));
+    EXPECT_EQ(MainMenu::selectedLevel, 1);
 }
 
 TEST(LoadingProgress, BarAndPercentage) {

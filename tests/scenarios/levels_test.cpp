@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -82,7 +83,28 @@ TEST_P(WrongBranch, FailsTheLevelByCrossing) {
     EXPECT_EQ(run.output.find("parked"), std::string::npos) << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, WrongBranch, ::testing::Values(7, 9, 11, 12, 14, 15),
+INSTANTIATE_TEST_SUITE_P(Levels, WrongBranch, ::testing::Values(7, 9, 12, 14),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+// Levels whose forbidden spur ends in a crash: the train is wrecked and frozen
+// there, and the level fails later by another path (the countdown at the latest).
+class WrongBranchCrash : public Scenario, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WrongBranchCrash, WrecksTheTrainAndTheLevelFails) {
+    const int n = GetParam();
+    const std::string trace = (dir / "trace.csv").string();
+    ProgramRun run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --wrong-branch --seed 1 --log-format timed --trace " +
+                             trace + " --prefs " + Prefs());
+    std::ifstream in(trace);
+    std::stringstream rows;
+    rows << in.rdbuf();
+    EXPECT_NE(rows.str().find(",crash,levelFailedTrigger"), std::string::npos) << "level " << n << ":\n" << run.output;
+    EXPECT_NE(run.output.find("info: +++failed"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("trackCrossedTrigger"), std::string::npos) << "the wreck stops the train before any crossing";
+    EXPECT_EQ(run.output.find("parked"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WrongBranchCrash, ::testing::Values(11, 15),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 TEST(LevelFiles, FifteenLevelsExist) { EXPECT_EQ(LevelsThatExist().size(), 15u); }
@@ -207,6 +229,23 @@ TEST_F(Scenario, SecondLevelTheAutopilotThrowsTheJunctionOffTheForbiddenBranchAn
     EXPECT_NE(run.output.find("info: levelcomplete"), std::string::npos);
 }
 
+// Two stations: the train stops at both, the controls come back after each,
+// and the level is parked afterwards.
+TEST_F(Scenario, SixthLevelStopsAtBothStationsBeforeParking) {
+    ProgramRun run = Tramline("--headless --level 6 --autopilot --seed 1 --log-format timed --prefs " + Prefs());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::vector<double> stops;
+    const std::regex stop("t=([0-9.]+) f=[0-9]+ info: station 1 ");
+    for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), stop); it != std::sregex_iterator(); ++it)
+        stops.push_back(std::stod((*it)[1]));
+    ASSERT_EQ(stops.size(), 2u) << run.output;
+    EXPECT_GT(stops[1] - stops[0], 6.0) << "the second stop comes after the first one has ended";
+    std::smatch parked;
+    ASSERT_TRUE(std::regex_search(run.output, parked, std::regex("t=([0-9.]+) f=[0-9]+ info: parked"))) << run.output;
+    EXPECT_GT(std::stod(parked[1]), stops[1]);
+    EXPECT_NE(run.output.find("info: levelcomplete"), std::string::npos);
+}
+
 TEST_F(Scenario, SecondLevelFailsByCrossingWhenTheWrongBranchIsTaken) {
     const std::string script = (dir / "wrong-branch.txt").string();
     {
@@ -278,4 +317,45 @@ TEST_F(Scenario, HarshBrakingOnWeakCouplingsFailsThreeSecondsLater) {
     EXPECT_LT(broken, 49.0) << run.output;
     EXPECT_NEAR(TimeOf(run.output, "level failed: coupling broken"), broken + 3.0, 0.05) << run.output;
     EXPECT_EQ(run.output.find("parked"), std::string::npos);
+}
+
+// The AI-tram and weak-coupling levels, each failed the way it warns of: the
+// help closed without braking lets the AI tram hit the train; braking hard on
+// the weakened stretch breaks a coupling. A player who brakes before that
+// stretch keeps the train whole.
+TEST_F(Scenario, AiTramAndWeakCouplingLevelsFailTheWayTheyWarn) {
+    const struct {
+        int level;
+        const char* script;
+        const char* first;  // the log line of the fault
+        const char* cause;  // the level-failed cause
+        double delay;       // from the fault to the failure
+    } cases[] = {
+        {8, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n80 tap AiPopUpClose\n", "other name cartTrigger",
+         "level failed: ai tram reached the train", 2.0},
+        {13, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n80 tap AiPopUpClose\n", "other name cartTrigger",
+         "level failed: ai tram reached the train", 2.0},
+        {10, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n48 slider Verticle Slider 0\n", "coupling broken (7100 N)",
+         "level failed: coupling broken", 3.0},
+        {13, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n48 slider Verticle Slider 0\n", "coupling broken (7100 N)",
+         "level failed: coupling broken", 3.0},
+        {10, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n44 slider Verticle Slider 0\n", nullptr, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(Prefs());
+        const std::string script = (dir / "script.txt").string();
+        std::ofstream(script) << c.script;
+        ProgramRun run = Tramline("--headless --level " + std::to_string(c.level) + " --seconds 100 --seed 1 --log-format timed --input " +
+                                 script + " --prefs " + Prefs());
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("parked"), std::string::npos) << "level " << c.level;
+        if (!c.first) {
+            EXPECT_EQ(run.output.find("coupling broken"), std::string::npos) << "braking before the weak stretch\n" << run.output;
+            EXPECT_EQ(run.output.find("+++failed"), std::string::npos) << run.output;
+            continue;
+        }
+        const double fault = TimeOf(run.output, c.first);
+        ASSERT_GT(fault, 0) << "level " << c.level << ":\n" << run.output;
+        EXPECT_NEAR(TimeOf(run.output, c.cause), fault + c.delay, 0.05) << "level " << c.level << ":\n" << run.output;
+    }
 }

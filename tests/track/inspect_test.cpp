@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include <cstdio>
+#include <unistd.h>
 #include <sstream>
 
 using namespace engine;
@@ -173,6 +174,20 @@ TEST(InspectCommandTest, LevelThatCannotBeLoaded) {
     Result noScene = Inspect({"level", "NoSuchScene"});
     EXPECT_EQ(noScene.code, 1);
     EXPECT_NE(noScene.err.find("NoSuchScene"), std::string::npos);
+}
+
+TEST(InspectCommandTest, ARefusedLevelDescriptionListsEveryRefusalAndExitsWithTwo) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("inspect-refused-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << R"({"level": 3, "line": [{"name": "Depot", "straight": 40}], "weather": "rain",
+                              "station": {"piece": "Nowhere"}, "train": {"carts": 9}})";
+    Result r = Inspect({"level", path.string()});
+    std::filesystem::remove(path);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.out.empty());
+    const std::string file = path.string();
+    for (const std::string& refusal : {file + ": weather: unknown field", file + ": station.piece: names no piece",
+                                       file + ": train.carts: must be between 1 and 6"})
+        EXPECT_NE(r.err.find("inspect: " + refusal), std::string::npos) << r.err;
 }
 
 TEST(TrackSceneTest, SceneFilesDeclarePiecesWithTheirFields) {
