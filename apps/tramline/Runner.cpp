@@ -29,6 +29,18 @@
 
 namespace tramline {
 
+namespace {
+
+// The shot is due when game time reaches it; while the game stands still
+// (paused, a help pop-up waiting) program time counts instead, so a paused
+// frame can be shot too.
+bool ScreenshotDue(const engine::Clock& clock, double at) {
+    if (clock.time + 1e-9 >= at) return true;
+    return clock.timeScale == 0.0f && clock.unscaledTime + 1e-9 >= at;
+}
+
+}  // namespace
+
 GameSession::GameSession(RunOptions options) : options_(std::move(options)) {}
 
 GameSession::~GameSession() {
@@ -213,7 +225,7 @@ int RunWindowed(const RunOptions& options) {
         }
         if (runner.paused()) continue;
         world.Frame(options.fixedDt || shooting ? static_cast<float>(options.dt) : runner.NextDeltaTime());
-        if (shooting && world.clock().time + 1e-9 >= options.screenshotAt) {
+        if (shooting && ScreenshotDue(world.clock(), options.screenshotAt)) {
             if (!runner.Screenshot(options.screenshot, &error)) {
                 std::fprintf(stderr, "tramline: %s\n", error.c_str());
                 return 1;
