@@ -145,6 +145,93 @@ private:
 MeshContactAlgorithm::Create<false> meshContactCreate;
 MeshContactAlgorithm::Create<true> meshContactSwappedCreate;
 
+// A trigger only asks whether it overlaps. A character's capsule sitting deep
+// in a trigger box (a passenger in its tram's boarding volume) would have GJK
+// and EPA work out a penetration depth every step for that one yes; while the
+// middle of the capsule is inside the box the answer is known without them.
+// Pairs that are not triggers, and capsules not that far in, go to Bullet's
+// own convex algorithm unchanged.
+class TriggerCapsuleInBoxAlgorithm : public btCollisionAlgorithm {
+public:
+    TriggerCapsuleInBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* w0,
+                                 const btCollisionObjectWrapper* w1, btCollisionAlgorithmCreateFunc& general)
+        : btCollisionAlgorithm(ci), manifold_(ci.m_manifold) {
+        if (!manifold_) {
+            manifold_ = m_dispatcher->getNewManifold(w0->getCollisionObject(), w1->getCollisionObject());
+            ownManifold_ = true;
+        }
+        btCollisionAlgorithmConstructionInfo shared = ci;
+        shared.m_manifold = manifold_;
+        general_ = general.CreateCollisionAlgorithm(shared, w0, w1);
+    }
+
+    ~TriggerCapsuleInBoxAlgorithm() override {
+        general_->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(general_);
+        if (ownManifold_) m_dispatcher->releaseManifold(manifold_);
+    }
+
+    void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                          const btDispatcherInfo& info, btManifoldResult* out) override {
+        out->setPersistentManifold(manifold_);
+        const bool w0IsBox = w0->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+        const btCollisionObjectWrapper* box = w0IsBox ? w0 : w1;
+        const btCollisionObjectWrapper* capsule = w0IsBox ? w1 : w0;
+        if (IsTrigger(w0) || IsTrigger(w1)) {
+            if (MiddleInside(*box, *capsule)) {
+                const btScalar radius = static_cast<const btCapsuleShape*>(capsule->getCollisionShape())->getRadius();
+                const btVector3 middle = capsule->getWorldTransform().getOrigin();
+                const btVector3 up = box->getWorldTransform().getBasis().getColumn(1);
+                // The point lies on the second body, the normal points away from it.
+                out->addContactPoint(w0IsBox ? up : -up, middle, -radius);
+                if (ownManifold_) out->refreshContactPoints();
+                return;
+            }
+        }
+        general_->processCollision(w0, w1, info, out);
+        if (ownManifold_) out->refreshContactPoints();
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject* a, btCollisionObject* b, const btDispatcherInfo& info,
+                                   btManifoldResult* out) override {
+        return general_->calculateTimeOfImpact(a, b, info, out);
+    }
+
+    void getAllContactManifolds(btManifoldArray& manifolds) override {
+        if (ownManifold_) manifolds.push_back(manifold_);
+    }
+
+    struct Create : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* w0,
+                                                       const btCollisionObjectWrapper* w1) override {
+            auto* dispatcher = static_cast<btCollisionDispatcher*>(ci.m_dispatcher1);
+            btCollisionAlgorithmCreateFunc* general = dispatcher->getCollisionConfiguration()->getCollisionAlgorithmCreateFunc(
+                w0->getCollisionShape()->getShapeType(), w1->getCollisionShape()->getShapeType());
+            if (!IsTrigger(w0) && !IsTrigger(w1)) return general->CreateCollisionAlgorithm(ci, w0, w1);
+            void* mem = dispatcher->allocateCollisionAlgorithm(sizeof(TriggerCapsuleInBoxAlgorithm));
+            return new (mem) TriggerCapsuleInBoxAlgorithm(ci, w0, w1, *general);
+        }
+    };
+
+private:
+    static bool IsTrigger(const btCollisionObjectWrapper* w) {
+        return (w->getCollisionObject()->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+    }
+
+    static bool MiddleInside(const btCollisionObjectWrapper& box, const btCollisionObjectWrapper& capsule) {
+        const btVector3 half = static_cast<const btBoxShape*>(box.getCollisionShape())->getHalfExtentsWithMargin();
+        const btVector3 p = box.getWorldTransform().invXform(capsule.getWorldTransform().getOrigin());
+        return std::fabs(p.x()) < half.x() && std::fabs(p.y()) < half.y() && std::fabs(p.z()) < half.z();
+    }
+
+    btPersistentManifold* manifold_;
+    bool ownManifold_ = false;
+    btCollisionAlgorithm* general_ = nullptr;
+};
+
+TriggerCapsuleInBoxAlgorithm::Create triggerCapsuleInBoxCreate;
+
 // Bullet keeps triangle ids in the contact's indices; we keep the child
 // collider instead, which is what the events need.
 bool RememberChildren(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -385,6 +472,8 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
         impl_->dispatcher.registerCollisionCreateFunc(convex, TRIANGLE_MESH_SHAPE_PROXYTYPE, &meshContactCreate);
         impl_->dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, convex, &meshContactSwappedCreate);
     }
+    impl_->dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &triggerCapsuleInBoxCreate);
+    impl_->dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &triggerCapsuleInBoxCreate);
 }
 
 PhysicsWorld::~PhysicsWorld() {

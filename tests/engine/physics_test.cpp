@@ -276,6 +276,57 @@ TEST_F(PhysicsTest, TriggerEnterAndExitOncePerPassPerColliderWithNames) {
     EXPECT_EQ(cartLog->events, expected);
 }
 
+// A rider crossing a turned tram's volume lengthwise: entered at the first
+// touch, still inside all the while its middle is deep in, left at the last.
+TEST_F(PhysicsTest, ACapsuleCrossingATriggerBoxEntersAtTheFirstTouchAndLeavesAtTheLast) {
+    GameObject* tram = Make("Tram", {0, 0, 0});
+    tram->transform()->SetRotation(Quat::Euler(0, 90, 0));  // its 10 m run along world x
+    Box(tram, {3, 3, 10})->isTrigger = true;
+    auto* tramLog = tram->AddComponent<Listener>();
+
+    GameObject* rider = Make("Rider", {-8, 0, 0});
+    Rigidbody* rb = Body(rider, false);
+    auto* capsule = rider->AddComponent<CapsuleCollider>();
+    capsule->radius = 0.5f;
+    capsule->height = 1.8f;
+    capsule->direction = 2;
+    float enteredAt = 0, leftAt = 0;
+    tramLog->onEnter = [&](Collider*) { enteredAt = rider->transform()->position().x; };
+
+    Frames(1);
+    rb->SetVelocity({5, 0, 0});
+    Frames(90);  // middle at about x = 1
+    EXPECT_EQ(tramLog->events, std::vector<std::string>{"enter:Rider"});
+    // The side meets the face at x = -5.5; the message comes within two steps.
+    EXPECT_GT(enteredAt, -5.5f);
+    EXPECT_LT(enteredAt, -5.2f);
+    for (int i = 0; i < 60 && tramLog->events.size() < 2; ++i) {
+        Frames(1);
+        leftAt = rider->transform()->position().x;
+    }
+    EXPECT_EQ(tramLog->events, (std::vector<std::string>{"enter:Rider", "exit:Rider"}));
+    EXPECT_GT(leftAt, 5.5f);
+    EXPECT_LT(leftAt, 5.8f);
+}
+
+// Only the capsule's end reaches into the volume, its middle stays out.
+TEST_F(PhysicsTest, ACapsuleWhoseEndAloneIsInATriggerBoxIsInIt) {
+    GameObject* volume = Make("Volume", {0, 0, 0});
+    Box(volume, {2, 2, 2})->isTrigger = true;
+    auto* log = volume->AddComponent<Listener>();
+    GameObject* pole = Make("Pole", {0, -1.6f, 0});
+    Rigidbody* rb = Body(pole, false);
+    auto* capsule = pole->AddComponent<CapsuleCollider>();
+    capsule->radius = 0.3f;
+    capsule->height = 2.0f;  // top at y = -0.6, inside
+
+    Frames(2);
+    EXPECT_EQ(log->events, std::vector<std::string>{"enter:Pole"});
+    rb->SetVelocity({0, -5, 0});
+    Frames(10);  // top at y = -1.6, out
+    EXPECT_EQ(log->events, (std::vector<std::string>{"enter:Pole", "exit:Pole"}));
+}
+
 TEST_F(PhysicsTest, IgnoredPairPassesThroughAndCollidesAgainAfterUnignore) {
     GameObject* floor = Make("Floor", {0, -0.5f, 0});
     BoxCollider* floorCollider = Box(floor, {10, 1, 10});
