@@ -272,7 +272,7 @@ private:
     }
 
     Json Title(const std::string& name, const std::string& text, long id = 0) {
-        return ui_.Label(name, text, 54, {0.5f, 1}, {900, 90}, {0, -80}, id);
+        return ui_.Label(name, text, 54, {0.5f, 1}, {900, 90}, {0, -100}, id);  // clear of the top-centre banner
     }
 
     Json MenuPage() {
