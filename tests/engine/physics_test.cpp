@@ -309,6 +309,21 @@ TEST_F(PhysicsTest, ACapsuleCrossingATriggerBoxEntersAtTheFirstTouchAndLeavesAtT
     EXPECT_LT(leftAt, 5.8f);
 }
 
+// Within the bounds of a volume turned across them, but beside the volume
+// itself: where it would be if it were not turned.
+TEST_F(PhysicsTest, ACapsuleBesideATurnedTriggerBoxIsNotInIt) {
+    GameObject* volume = Make("Volume", {0, 0, 0});
+    volume->transform()->SetRotation(Quat::Euler(0, 45, 0));
+    Box(volume, {1, 3, 10})->isTrigger = true;
+    auto* log = volume->AddComponent<Listener>();
+    GameObject* beside = Make("Beside", {0.4f, 0, 3});
+    Body(beside, false);
+    beside->AddComponent<CapsuleCollider>();
+
+    Frames(5);
+    EXPECT_TRUE(log->events.empty());
+}
+
 // Only the capsule's end reaches into the volume, its middle stays out.
 TEST_F(PhysicsTest, ACapsuleWhoseEndAloneIsInATriggerBoxIsInIt) {
     GameObject* volume = Make("Volume", {0, 0, 0});
