@@ -137,13 +137,25 @@ engine::Sequence XMLReader::Fetch(Document which) {
     engine::Trace::Note(world(), "configuration", std::string(common ? "common" : "menu-ad") + " read");
 }
 
-void XMLReader::ApplyCommonDocument(const std::string& text, AdManager& manager) {
+namespace {
+
+// Parses a fetched document with the reader's log lines; the element is valid
+// while the returned document lives, and empty when it did not parse.
+std::unique_ptr<engine::XmlDocument> ParseDocument(const std::string& text, XmlElement& root) {
     Log::Error("implement code");
     std::string error;
     auto doc = engine::XmlDocument::Parse(text, &error);
     if (!doc) Log::Info("----------------Error loading :\n{}", error);
     Log::Error("------------------------ loaded");
-    XmlElement root = doc ? doc->Root() : XmlElement{};
+    root = doc ? doc->Root() : XmlElement{};
+    return doc;
+}
+
+}  // namespace
+
+void XMLReader::ApplyCommonDocument(const std::string& text, AdManager& manager) {
+    XmlElement root;
+    const auto doc = ParseDocument(text, root);
     if (!root || root.Name() != "GameData") {
         Log::Info("---- common document has no GameData root: every value keeps its built-in value");
         return;
@@ -302,12 +314,8 @@ engine::Sequence XMLReader::DownloadMoreGames(engine::Ref<AdManager> manager) {
 }
 
 void XMLReader::ApplyMenuAdDocument(const std::string& text, AdManager& manager) {
-    Log::Error("implement code");
-    std::string error;
-    auto doc = engine::XmlDocument::Parse(text, &error);
-    if (!doc) Log::Info("----------------Error loading :\n{}", error);
-    Log::Error("------------------------ loaded");
-    XmlElement root = doc ? doc->Root() : XmlElement{};
+    XmlElement root;
+    const auto doc = ParseDocument(text, root);
     if (!root || root.Name() != "games") {
         Log::Info("---- menu-ad document has no games root: no menu advertisement");
         return;
