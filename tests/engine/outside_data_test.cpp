@@ -7,6 +7,8 @@
 #include "engine/serialize.h"
 #include "engine/world.h"
 
+#include "SceneFolder.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -52,22 +54,7 @@ std::string SceneryPath(int points) {
     return R"({"objects": [{"name": "A", "components": [{"type": "LevelScenery", "fields": {"path": [)" + path + "]}}]}]}";
 }
 
-class HostileFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("tramline-hostile-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir / "scenes");
-        world.scenes().SetAssetRoot(dir.string());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    void Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / "scenes" / (name + ".json")) << text;
-    }
-    std::filesystem::path dir;
-    World world;
-};
+using HostileFiles = SceneFolder;
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 
+#include "SceneFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,22 +47,7 @@ const auto holderRegistration = RegisterComponent<Holder>("TestHolder")
                                     .Field("peer", &Holder::peer)
                                     .Field("group", &Holder::group);
 
-class SceneFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("tramline-scenes-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir / "scenes");
-        world.scenes().SetAssetRoot(dir.string());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    void Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / "scenes" / (name + ".json")) << text;
-    }
-    std::filesystem::path dir;
-    World world;
-};
+using SceneFiles = SceneFolder;
 
 }  // namespace
 
