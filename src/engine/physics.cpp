@@ -427,6 +427,8 @@ void PhysicsWorld::Impl::ForgetPair(const btCollisionObject* a, const btCollisio
 }
 
 void PhysicsWorld::Impl::BuildMeshTrees() {
+    if (!meshTreesPending) return;
+    meshTreesPending = false;
     auto build = [](const PhysicsBody& b) {
         for (const auto& shape : b.shapes)
             if (auto* mesh = dynamic_cast<const LazyMeshShape*>(shape.get())) mesh->Build();
@@ -667,6 +669,7 @@ void PhysicsWorld::RefreshTopology() {
         for (size_t i = 0; i < list.size(); ++i) {
             std::unique_ptr<btStridingMeshInterface> storage;
             auto shape = MakeShape(*list[i], hulls, storage);
+            if (dynamic_cast<const LazyMeshShape*>(shape.get())) m.meshTreesPending = true;
             shape->setUserPointer(&b);
             shape->setUserIndex(int(i));
             btTransform pose = b.kind == PhysicsBody::Kind::Rigid ? base.inverse() * ColliderFrame(*list[i])

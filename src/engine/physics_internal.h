@@ -152,6 +152,8 @@ struct PhysicsWorld::Impl {
     // Ray casts and sweeps reach into the meshes' trees directly, so every
     // tree that no contact has needed yet is built before one.
     void BuildMeshTrees();
+    // Set when a mesh shape is made, so queries walk the bodies only then.
+    bool meshTreesPending = false;
     // Frees the pair's cached contacts so that an ignore change takes effect at once.
     void ForgetPair(const btCollisionObject* a, const btCollisionObject* b);
     Collider* HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,

@@ -97,14 +97,34 @@ const std::vector<UISystem::Element>& UISystem::Elements() const {
     return elements_;
 }
 
+const std::vector<UISystem::Element>& UISystem::ActiveElements() const {
+    const std::vector<Element>& all = Elements();
+    if (activeWorld_ == world_ && activeVersion_ == world_->activationVersion()) return activeElements_;
+    activeElements_.clear();
+    std::vector<int> at(all.size(), -1);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Element& e = all[i];
+        if (e.object->isDestroyed() || !e.object->activeInHierarchy()) continue;
+        at[i] = static_cast<int>(activeElements_.size());
+        // The parent of an active object is active, so it is in the list already.
+        activeElements_.push_back({e.object, e.rect, e.slider, e.canvas, e.parent >= 0 ? at[size_t(e.parent)] : -1});
+    }
+    activeWorld_ = world_;
+    activeVersion_ = world_->activationVersion();
+    return activeElements_;
+}
+
 void UISystem::Layout() {
+    // Only active elements are laid out: an inactive one keeps its Transform
+    // and its anchorOffset, and the first pass after it is switched on places
+    // it from them exactly as a pass while it was off would have.
     // Parents come before their children, so every rectangle sees its parent's
     // final position; a slider places its handle before the handle is laid out.
     // Each rectangle is worked out once from its parent's; a slider may change
     // the layout data of rectangles already worked out, so after one the
     // known rectangles are worked out again as needed.
     std::vector<Element>& elements = layoutElements_;
-    elements = Elements();
+    elements = ActiveElements();
     std::vector<Rect>& rects = layoutRects_;
     rects.resize(elements.size());
     std::vector<char>& known = layoutKnown_;
@@ -136,7 +156,7 @@ std::vector<GameObject*> UISystem::RaycastAll(Vector2 screenPoint) const {
         size_t index;
     };
     std::vector<Hit> hits;
-    const std::vector<Element>& elements = Elements();
+    const std::vector<Element>& elements = ActiveElements();
     for (size_t i = 0; i < elements.size(); ++i) {
         GameObject* g = elements[i].object;
         UIRect* rt = elements[i].rect;
@@ -154,7 +174,7 @@ std::vector<GameObject*> UISystem::RaycastAll(Vector2 screenPoint) const {
 
 std::vector<UISystem::DrawItem> UISystem::CollectDrawList() const {
     std::vector<DrawItem> items;
-    for (const Element& e : Elements()) {
+    for (const Element& e : ActiveElements()) {
         GameObject* g = e.object;
         UIRect* rt = e.rect;
         if (!rt || g->isDestroyed() || !g->activeInHierarchy()) continue;
@@ -264,7 +284,7 @@ void UISystem::RunSliderDrag(const Command& c) {
 }
 
 GameObject* UISystem::FindElement(std::string_view name) const {
-    for (const Element& e : Elements())
+    for (const Element& e : ActiveElements())
         if (e.rect && e.object->name == name && !e.object->isDestroyed() && e.object->activeInHierarchy())
             return e.object;
     return nullptr;

@@ -110,6 +110,9 @@ private:
     };
     // The UI objects of the world, gathered again only when its hierarchy changed.
     const std::vector<Element>& Elements() const;
+    // Those of them active in the hierarchy, in the same order, with `parent`
+    // indexing this list; gathered again when anything is switched on or off.
+    const std::vector<Element>& ActiveElements() const;
 
     void RoutePress(int pointerId, Vector2 point);
     void RouteMove(int pointerId, Vector2 point);
@@ -130,6 +133,9 @@ private:
     std::vector<char> layoutKnown_;
     mutable const World* elementsWorld_ = nullptr;
     mutable std::uint64_t elementsVersion_ = 0;
+    mutable std::vector<Element> activeElements_;
+    mutable const World* activeWorld_ = nullptr;
+    mutable std::uint64_t activeVersion_ = 0;
     std::map<int, PointerState> pointers_;
     std::vector<Command> commands_;
     std::map<std::string, Held, std::less<>> held_;
