@@ -426,15 +426,12 @@ void PhysicsWorld::Impl::ForgetPair(const btCollisionObject* a, const btCollisio
         cache->cleanOverlappingPair(*pair, &dispatcher);
 }
 
-void PhysicsWorld::Impl::BuildMeshTrees() {
-    if (!meshTreesPending) return;
-    meshTreesPending = false;
-    auto build = [](const PhysicsBody& b) {
-        for (const auto& shape : b.shapes)
-            if (auto* mesh = dynamic_cast<const LazyMeshShape*>(shape.get())) mesh->Build();
-    };
-    for (const auto& [c, body] : ownBodies) build(*body);
-    for (const auto& [rb, body] : rigidBodies) build(*body);
+void PhysicsWorld::Impl::BuildMeshTreesOf(const btCollisionObject* o) const {
+    const PhysicsBody* b = BodyOf(o);
+    if (!b) return;
+    // Every triangle mesh shape the engine makes is a LazyMeshShape.
+    for (const auto& shape : b->shapes)
+        if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) static_cast<const LazyMeshShape*>(shape.get())->Build();
 }
 
 Collider* PhysicsWorld::Impl::HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
@@ -669,7 +666,6 @@ void PhysicsWorld::RefreshTopology() {
         for (size_t i = 0; i < list.size(); ++i) {
             std::unique_ptr<btStridingMeshInterface> storage;
             auto shape = MakeShape(*list[i], hulls, storage);
-            if (dynamic_cast<const LazyMeshShape*>(shape.get())) m.meshTreesPending = true;
             shape->setUserPointer(&b);
             shape->setUserIndex(int(i));
             btTransform pose = b.kind == PhysicsBody::Kind::Rigid ? base.inverse() * ColliderFrame(*list[i])
@@ -1038,7 +1034,6 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     Vector3 dir = Vec3::Normalized(direction);
     if (dir == Vec3::zero || !(maxDistance > 0)) return out;
     Sync();
-    impl_->BuildMeshTrees();
     float length = std::isfinite(maxDistance) ? maxDistance : 1e6f;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
 
@@ -1050,7 +1045,9 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (!triggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
-            return impl->BodyOf(o) != nullptr;
+            if (!impl->BodyOf(o)) return false;
+            impl->BuildMeshTreesOf(o);
+            return true;
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             const btCollisionObject* o = r.m_collisionObject;

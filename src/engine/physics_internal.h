@@ -149,11 +149,10 @@ struct PhysicsWorld::Impl {
     bool Ignored(const Collider* a, const Collider* b) const;
     void AddToWorld(PhysicsBody& b);
     void RemoveFromWorld(PhysicsBody& b);
-    // Ray casts and sweeps reach into the meshes' trees directly, so every
-    // tree that no contact has needed yet is built before one.
-    void BuildMeshTrees();
-    // Set when a mesh shape is made, so queries walk the bodies only then.
-    bool meshTreesPending = false;
+    // Ray casts and sweeps reach into a mesh's tree directly, not through
+    // processAllTriangles: their broadphase callbacks build the trees of each
+    // object they are about to test, and only of those.
+    void BuildMeshTreesOf(const btCollisionObject* o) const;
     // Frees the pair's cached contacts so that an ignore change takes effect at once.
     void ForgetPair(const btCollisionObject* a, const btCollisionObject* b);
     Collider* HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
