@@ -723,6 +723,11 @@ void PhysicsWorld::RefreshTopology() {
     }
 
     for (Collider* c : m.ownColliders) {
+        // Kind and carrier follow from the grouping: with the same grouping
+        // only the shape can have changed.
+        if (const PhysicsBody* own = c->body_;
+            !regrouped && own && own->owner == c && !own->forceRebuild && own->keys.size() == 1 && own->keys[0] == c->shapeKey())
+            continue;
         auto kind = ComponentCast<CharacterController>(c) ? PhysicsBody::Kind::Character
                     : c->isTrigger                        ? PhysicsBody::Kind::Trigger
                                                           : PhysicsBody::Kind::Static;
