@@ -993,7 +993,7 @@ void PhysicsWorld::DispatchEvents() {
         if (!m.triggerPairs.count(key)) entered.push_back(pair);
     for (auto& [key, pair] : m.triggerPairs)
         if (!triggers.count(key) && pair.a && pair.b) exited.push_back(pair);
-    m.triggerPairs = triggers;
+    m.triggerPairs = std::move(triggers);
 
     std::vector<Touch> began;
     std::set<Key> touching;
