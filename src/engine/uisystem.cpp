@@ -383,9 +383,13 @@ bool UISystem::IsVisible(std::string_view name) const {
 
 bool UISystem::IsVisible(const GameObject& g) {
     if (g.isDestroyed() || !g.activeInHierarchy()) return false;
-    auto graphics = g.GetComponents<Graphic>();
-    if (!graphics.empty())
-        return std::any_of(graphics.begin(), graphics.end(), [](const Graphic* gr) { return gr->IsDrawn(); });
+    bool hasGraphic = false;
+    for (const auto& c : g.components())
+        if (const auto* graphic = ComponentCast<Graphic>(c.get())) {
+            if (graphic->IsDrawn()) return true;
+            hasGraphic = true;
+        }
+    if (hasGraphic) return false;
     for (Transform* child : g.transform()->children())
         if (IsVisible(*child->gameObject())) return true;
     return false;
