@@ -115,16 +115,26 @@ const std::vector<UISystem::Element>& UISystem::ActiveElements() const {
 }
 
 void UISystem::Layout() {
-    // Only active elements are laid out: an inactive one keeps its Transform
-    // and its anchorOffset, and the first pass after it is switched on places
-    // it from them exactly as a pass while it was off would have.
+    // The first pass after the element list was gathered anew lays out all of
+    // them, so that a new element, active or not, takes its place at once and
+    // a Transform moved by code afterwards counts as moved. Other passes lay
+    // out only active elements: an inactive one keeps its Transform and its
+    // anchorOffset, and the first pass after it is switched on places it from
+    // them as a pass while it was off would have.
     // Parents come before their children, so every rectangle sees its parent's
     // final position; a slider places its handle before the handle is laid out.
     // Each rectangle is worked out once from its parent's; a slider may change
     // the layout data of rectangles already worked out, so after one the
     // known rectangles are worked out again as needed.
     std::vector<Element>& elements = layoutElements_;
-    elements = ActiveElements();
+    const std::vector<Element>& all = Elements();
+    if (fullLayoutWorld_ != world_ || fullLayoutVersion_ != elementsVersion_) {
+        elements = all;
+        fullLayoutWorld_ = world_;
+        fullLayoutVersion_ = elementsVersion_;
+    } else {
+        elements = ActiveElements();
+    }
     std::vector<Rect>& rects = layoutRects_;
     rects.resize(elements.size());
     std::vector<char>& known = layoutKnown_;

@@ -133,6 +133,8 @@ private:
     std::vector<char> layoutKnown_;
     mutable const World* elementsWorld_ = nullptr;
     mutable std::uint64_t elementsVersion_ = 0;
+    const World* fullLayoutWorld_ = nullptr;
+    std::uint64_t fullLayoutVersion_ = 0;  // the element list's version at the last pass over all of them
     mutable std::vector<Element> activeElements_;
     mutable const World* activeWorld_ = nullptr;
     mutable std::uint64_t activeVersion_ = 0;

@@ -122,6 +122,28 @@ TEST_F(UITest, MovingTheTransformMovesTheAnchoredPosition) {
     EXPECT_EQ(knob->transform()->position(), Vector3(1400, 600, 0)) << "kept in page units";
 }
 
+// Hidden pages are laid out again only once shown: whatever happened to
+// them meanwhile must come out as if every pass had reached them.
+TEST_F(UITest, AHiddenElementShownAgainTakesItsLayoutOrTheMoveMadeWhileHidden) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* page = Make<Image>("Page", canvas, {0, 0}, {400, 200});
+    auto* moved = Make<Image>("Moved", page, {0, 0}, {20, 20});
+    auto* offset = Make<Image>("Offset", page, {0, 0}, {20, 20});
+    page->gameObject()->SetActive(false);
+    Frame();
+    moved->transform()->SetLocalPosition({900, 0, 0});  // a page sliding in from the side
+    offset->GetComponent<UIRect>()->anchorOffset = {50, -30};
+    Frame();
+    page->gameObject()->SetActive(true);
+    ui.Layout();
+    EXPECT_EQ(moved->transform()->position(), Vector3(1540, 360, 0));
+    EXPECT_EQ(moved->GetComponent<UIRect>()->anchorOffset, Vector2(900, 0));
+    EXPECT_EQ(offset->transform()->position(), Vector3(690, 330, 0));
+    EXPECT_EQ(ui.FindElement("Offset"), offset->gameObject());
+    page->gameObject()->SetActive(false);
+    EXPECT_EQ(ui.FindElement("Offset"), nullptr) << "hidden elements are not found";
+}
+
 namespace {
 
 struct RoutingCase {
