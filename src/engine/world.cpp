@@ -163,6 +163,7 @@ void World::OnActivationChanged(GameObject& g, bool nowActive) {
 }
 
 void World::OnBehaviourEnabledChanged(Behaviour& b) {
+    ++enablingVersion_;
     GameObject* g = b.gameObject();
     if (g->dormant_ || !g->activeInHierarchy()) return;
     if (b.enabled_) {
@@ -241,6 +242,7 @@ void World::CompactBehaviourLists() {
     compact(updaters_, Behaviour::kUpdate);
     compact(lateUpdaters_, Behaviour::kLateUpdate);
     compactBehaviours_ = false;
+    ++compactions_;
 }
 
 void World::FreeObject(GameObject* root) {
@@ -513,6 +515,7 @@ void World::RunStarts() {
         Behaviour* b = starters_[i];
         if (b && !b->started_ && b->awoken_ && b->isActiveAndEnabled()) {
             b->started_ = true;
+            ++startsVersion_;
             b->Start();
             // Freed during Start (DestroyImmediate), its slot reads null already.
             if (starters_[i] == b) starters_[i] = nullptr;
@@ -522,17 +525,42 @@ void World::RunStarts() {
 }
 
 template <auto Call>
-void World::RunCallback(std::vector<Behaviour*>& list, Behaviour::Callback callback) {
+void World::RunCallback(std::vector<Behaviour*>& list, CallbackCache& cache, Behaviour::Callback callback) {
     // Behaviours added during the pass wait for the next one.
-    size_t count = list.size();
-    for (size_t i = 0; i < count; ++i) {
+    const size_t count = list.size();
+    auto runs = [&list](size_t i) {
+        const Behaviour* b = list[i];
+        return b && b->started_ && b->isActiveAndEnabled();
+    };
+    auto call = [&](size_t i) {
         Behaviour* b = list[i];
-        if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
+        if (!b || !b->started_ || !b->isActiveAndEnabled()) return;
         (b->*Call)();
         // Freed during the call (DestroyImmediate), its slot reads null.
         if (list[i] == b && (b->lacks_ & callback)) {
             list[i] = nullptr;
             compactBehaviours_ = true;
+        }
+    };
+    // Most slots hold behaviours of inactive objects (hidden pages). The
+    // slots that pass are kept until something is switched on or off,
+    // enabled, started or added, or the list is compacted; a slot nulled
+    // since then fails its check again. Once anything of that kind happens
+    // during the pass, the rest of it checks every slot, as without the list.
+    const CallbackKey key = KeyFor(count);
+    if (!cache.valid || !(cache.key == key)) {
+        cache.runnable.clear();
+        for (size_t i = 0; i < count; ++i)
+            if (runs(i)) cache.runnable.push_back(static_cast<std::uint32_t>(i));
+        cache.key = key;
+        cache.valid = true;
+    }
+    for (size_t n = 0; n < cache.runnable.size(); ++n) {
+        const size_t i = cache.runnable[n];
+        call(i);
+        if (!(KeyFor(count) == key)) {
+            for (size_t j = i + 1; j < count; ++j) call(j);
+            return;
         }
     }
 }
@@ -544,7 +572,7 @@ void World::RunFixedSteps() {
         clock_.fixedAccumulator -= step;
         clock_.fixedTime += step;
         clock_.inFixedStep = true;
-        RunCallback<&Behaviour::FixedUpdate>(fixedUpdaters_, Behaviour::kFixedUpdate);
+        RunCallback<&Behaviour::FixedUpdate>(fixedUpdaters_, fixedUpdateCache_, Behaviour::kFixedUpdate);
         EachService(servicesSorted_, [&](Service& s) { s.PhysicsStep(*this); });
         ++physicsSteps_;
         RunSequences(true);
@@ -558,11 +586,11 @@ void World::Frame(float unscaledDt) {
     EachService(servicesSorted_, [&](Service& s) { s.BeginFrame(*this); });
     RunStarts();
     RunFixedSteps();
-    RunCallback<&Behaviour::Update>(updaters_, Behaviour::kUpdate);
+    RunCallback<&Behaviour::Update>(updaters_, updateCache_, Behaviour::kUpdate);
     RunInvocations();
     RunSequences(false);
     EachService(servicesSorted_, [&](Service& s) { s.AfterUpdate(*this); });
-    RunCallback<&Behaviour::LateUpdate>(lateUpdaters_, Behaviour::kLateUpdate);
+    RunCallback<&Behaviour::LateUpdate>(lateUpdaters_, lateUpdateCache_, Behaviour::kLateUpdate);
     EachService(servicesSorted_, [&](Service& s) { s.AfterLateUpdate(*this); });
     EachService(servicesSorted_, [&](Service& s) { s.Render(*this); });
     ProcessDestroyQueue();

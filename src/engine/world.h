@@ -172,8 +172,23 @@ private:
     void CollectDescendants(GameObject* g, std::vector<GameObject*>& out) const;
     void ForgetBehaviour(Behaviour* b);
     void CompactBehaviourLists();
+    // What decides which slots of a callback list pass the check at the head
+    // of RunCallback; while it stays the same, so do those slots.
+    struct CallbackKey {
+        std::size_t size = 0;
+        std::uint64_t compactions = 0, activation = 0, enabling = 0, starts = 0;
+        bool operator==(const CallbackKey&) const = default;
+    };
+    struct CallbackCache {
+        std::vector<std::uint32_t> runnable;  // the slots that passed when `key` was taken
+        CallbackKey key;
+        bool valid = false;
+    };
+    CallbackKey KeyFor(std::size_t size) const {
+        return {size, compactions_, activationVersion_, enablingVersion_, startsVersion_};
+    }
     template <auto Call>
-    void RunCallback(std::vector<Behaviour*>& list, Behaviour::Callback callback);
+    void RunCallback(std::vector<Behaviour*>& list, CallbackCache& cache, Behaviour::Callback callback);
 
     Clock clock_;
     Random random_;
@@ -182,11 +197,15 @@ private:
     std::vector<Behaviour*> behaviours_;  // update order; null where removed
     // Per callback, the behaviours that may override it, in update order.
     std::vector<Behaviour*> fixedUpdaters_, updaters_, lateUpdaters_;
+    CallbackCache fixedUpdateCache_, updateCache_, lateUpdateCache_;
     std::vector<Behaviour*> starters_;  // not started yet, in update order; null once started or removed
     mutable std::vector<GameObject*> ordered_;
     mutable std::uint64_t orderedVersion_ = 0;
     std::uint64_t hierarchyVersion_ = 1;
     std::uint64_t activationVersion_ = 1;
+    std::uint64_t enablingVersion_ = 0;  // moves on whenever a behaviour is enabled or disabled
+    std::uint64_t startsVersion_ = 0;    // moves on whenever a behaviour is started
+    std::uint64_t compactions_ = 0;      // moves on whenever the behaviour lists are compacted
     std::vector<std::unique_ptr<Service>> services_;
     std::vector<Service*> servicesSorted_;
     std::vector<Service*> servicesBySlot_;  // by ServiceSlot<S>()

@@ -163,6 +163,34 @@ TEST_F(HierarchyCacheTest, CallbacksKeepTheirOrderWhenBehavioursWithoutThemAreDr
                                              "first", "inherited", "last", "added"}));
 }
 
+// The slots that pass are kept between passes; switches made between two
+// passes and during one (by an earlier behaviour) must still count.
+TEST_F(HierarchyCacheTest, UpdatesFollowSwitchesMadeBetweenAndDuringPasses) {
+    Ticker* a = MakeTicker("a");
+    Ticker* b = MakeTicker("b");
+    Ticker* c = MakeTicker("c");
+    Ticker* d = MakeTicker("d");
+    world.Frame(0.02f);
+    c->SetEnabled(false);
+    d->gameObject()->SetActive(false);
+    world.Frame(0.02f);
+    world.Frame(0.02f);
+    a->onUpdate = [&] {
+        b->SetEnabled(false);
+        c->SetEnabled(true);
+        d->gameObject()->SetActive(true);
+        a->onUpdate = nullptr;
+    };
+    world.Frame(0.02f);
+    world.Frame(0.02f);
+    b->SetEnabled(true);
+    world.Frame(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "d",  // all started
+                                             "a", "b", "a", "b",  // c disabled, d switched off
+                                             "a", "c", "d",       // a's switches count in the same pass
+                                             "a", "c", "d", "a", "b", "c", "d"}));
+}
+
 TEST_F(HierarchyCacheTest, UiLayoutReachesAnElementThatGainsItsRectLater) {
     auto& ui = ui::UISystem::Of(world);
     auto* canvas = world.CreateGameObject("Canvas")->AddComponent<ui::Canvas>();
