@@ -101,6 +101,7 @@ void CartTriggerCheck::FreezeAllCarts() {
     for (auto& c : allCarts)
         if (c)
             if (auto* body = c->GetComponent<engine::Rigidbody>()) body->constraints = engine::RigidbodyConstraints::FreezeAll;
+    CrashSteps::HoldCouplings();
 }
 
 void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
@@ -207,6 +208,8 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
                 auto* first = j->GetComponent<engine::ConfigurableJoint>();
                 if (!first) continue;
                 if (engine::FixedJoint* hold = CouplingHold(*first)) {
+                    // A wrecked train's couplings stay held for good.
+                    if (CrashSteps::Held(*hold)) continue;
                     hold->breakTorque = value;
                     hold->breakForce = value;
                 } else {

@@ -9,6 +9,9 @@
 #include "track/TrackCart.h"
 #include "menu/SceneVocabulary.h"
 
+#include <cmath>
+#include <limits>
+
 namespace Halvorn::Track {
 
 CrashSteps::Carts CrashSteps::AllCarts() {
@@ -38,6 +41,16 @@ void CrashSteps::WatchCrash() {
     // Reached by name: the level plays the same whether or not the camera has them.
     for (const char* type : {"LookAtCam", "CameraShake"})
         for (engine::Behaviour* b : engine::BehavioursNamed(*gm->mainCamera, type)) b->SetEnabled(true);
+}
+
+void CrashSteps::HoldCouplings() {
+    constexpr float unbreakable = std::numeric_limits<float>::infinity();
+    for (engine::FixedJoint* joint : engine::World::Current()->FindObjectsOfType<engine::FixedJoint>())
+        if (joint->gameObject()->name == SceneVocabulary::CouplingStub) joint->breakForce = joint->breakTorque = unbreakable;
+}
+
+bool CrashSteps::Held(const engine::FixedJoint& coupling) {
+    return std::isinf(coupling.breakForce) && std::isinf(coupling.breakTorque);
 }
 
 void CrashSteps::ReleaseFromRails(const Carts& carts) {

@@ -30,6 +30,7 @@ void TramJoint::Update() {
     if (isFailed || !Broken()) return;
     isFailed = true;
     CrashSteps::FreezeAllCarts(allCarts);
+    CrashSteps::HoldCouplings();
     for (const auto& c : allChars)
         if (c) c->gameObject()->SetActive(false);
     engine::Log::Info("failed");

@@ -102,6 +102,9 @@ TEST_P(WrongBranchCrash, WrecksTheTrainAndTheLevelFails) {
     EXPECT_NE(run.output.find("info: +++failed"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("trackCrossedTrigger"), std::string::npos) << "the wreck stops the train before any crossing";
     EXPECT_EQ(run.output.find("parked"), std::string::npos) << run.output;
+    // The wreck stands as it froze: no coupling tears while the countdown runs out.
+    EXPECT_EQ(rows.str().find("coupling break"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("level failed: time up"), std::string::npos) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, WrongBranchCrash, ::testing::Values(11, 15),
