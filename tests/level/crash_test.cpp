@@ -485,3 +485,18 @@ TEST_F(Crashes, AfterAFailureNoCouplingBreaks) {
         }
     }
 }
+
+// Couplings that tear in the same step are one broken train: the level
+// fails once, for one cause.
+TEST_F(Crashes, CouplingsBreakingTogetherFailTheLevelOnce) {
+    Build(Json{{"train", Json{{"carts", 4}}}});
+    Run(6);
+    for (engine::FixedJoint* joint : world.FindObjectsOfType<engine::FixedJoint>())
+        if (joint->gameObject()->name == "joint") joint->breakForce = 1;
+    Run(0.1);
+    EXPECT_EQ(log->Count("coupling broken"), 3);
+    EXPECT_EQ(WatcherFailures(), 1);
+    RunUntilMenu(5);
+    EXPECT_EQ(log->Count("+++failed"), 1);
+    EXPECT_EQ(log->Count("level failed: coupling broken"), 1);
+}

@@ -229,25 +229,3 @@ TEST_F(WatchedSession, ALevelWhoseFileIsMissingAtStartOpensWhenItAppears) {
     Frames(600, [&] { return Active() == "Level4"; });
     EXPECT_EQ(Active(), "Level4");
 }
-
-TEST(WatchedRun, WithoutWatchingARefusedLevelStillEndsTheStart) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("watch-off-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-    std::filesystem::copy(std::string(TRAMLINE_SOURCE_DIR) + "/assets", root / "assets", std::filesystem::copy_options::recursive);
-    std::ofstream(root / "assets" / "levels" / "Level4.json") << "{";
-    tramline::RunOptions o;
-    o.level = 4;
-    o.assets = (root / "assets").string();
-    o.prefsPath = (root / "prefs.sqlite3").string();
-    o.ads = "off";
-    o.offline = true;
-    std::string error;
-    {
-        tramline::GameSession session(o);
-        EXPECT_FALSE(session.Start(&error));
-    }
-    EXPECT_NE(error.find("Level4"), std::string::npos) << error;
-    GameManager::ResetStatics();
-    std::filesystem::remove_all(root);
-}

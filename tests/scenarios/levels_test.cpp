@@ -441,3 +441,20 @@ TEST_F(Scenario, AiTramAndWeakCouplingLevelsFailTheWayTheyWarn) {
         EXPECT_NEAR(TimeOf(run.output, c.cause), fault + c.delay, 0.05) << "level " << c.level << ":\n" << run.output;
     }
 }
+
+// The designer's loop from the command line: a level refused at start keeps
+// the program running over an empty scene, saying why, instead of ending it.
+TEST_F(Scenario, AWatchedLevelRefusedAtStartKeepsTheProgramWaiting) {
+    std::filesystem::copy(std::string(TRAMLINE_SOURCE_DIR) + "/assets", dir / "assets", std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "assets" / "levels" / "Level2.json") << R"({"level": 2, "line": [{"straight": 40}], "train": {"carts": 0}})";
+    const std::string args = "--headless --level 2 --seconds 2 --ads off --offline --assets " + (dir / "assets").string() + " --prefs " + Prefs();
+    ProgramRun watched = Tramline(args + " --watch");
+    EXPECT_EQ(watched.exitCode, 0) << watched.output;
+    EXPECT_NE(watched.output.find("warning: watch: " + (dir / "assets" / "levels" / "Level2.json").string() +
+                                  " refused, waiting for it to be mended:"),
+              std::string::npos)
+        << watched.output;
+    EXPECT_NE(watched.output.find("Level2.json: train.carts: must be between 1 and 6"), std::string::npos) << watched.output;
+    ProgramRun plain = Tramline(args);
+    EXPECT_EQ(plain.exitCode, 2) << "without --watch a refused level ends the run:\n" << plain.output;
+}
