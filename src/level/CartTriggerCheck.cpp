@@ -209,7 +209,8 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         if (SpeedControl* control = ThrottleControl()) control->canSwitch = false;
     if (name == Triggers::AiTram)
         if (auto* ai = entered->GetComponent<AiTriggerCheck>()) ai->ActivateAiTram();
-    if (name == Triggers::CartPhysicChanger) {
+    // A wrecked train's couplings stay held for good (CrashSteps::HoldCouplings).
+    if (name == Triggers::CartPhysicChanger && !CrashSteps::TrainWrecked()) {
         if (auto* changer = entered->GetComponent<CartPhysicChanger>()) {
             float value = static_cast<float>(changer->breakTorque);
             for (auto& j : allJoints) {
@@ -217,8 +218,6 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
                 auto* first = j->GetComponent<engine::ConfigurableJoint>();
                 if (!first) continue;
                 if (engine::FixedJoint* hold = CouplingHold(*first)) {
-                    // A wrecked train's couplings stay held for good.
-                    if (CrashSteps::Held(*hold)) continue;
                     hold->breakTorque = value;
                     hold->breakForce = value;
                 } else {

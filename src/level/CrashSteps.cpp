@@ -4,12 +4,12 @@
 #include "engine/serialize.h"
 #include "engine/world.h"
 #include "level/GameManager.h"
+#include "level/TramJoint.h"
 #include "track/SpeedAndForce.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
 #include "menu/SceneVocabulary.h"
 
-#include <cmath>
 #include <limits>
 
 namespace Halvorn::Track {
@@ -49,8 +49,11 @@ void CrashSteps::HoldCouplings() {
         if (joint->gameObject()->name == SceneVocabulary::CouplingStub) joint->breakForce = joint->breakTorque = unbreakable;
 }
 
-bool CrashSteps::Held(const engine::FixedJoint& coupling) {
-    return std::isinf(coupling.breakForce) && std::isinf(coupling.breakTorque);
+bool CrashSteps::TrainWrecked() {
+    if (GameManager::_instance && GameManager::_instance->isLevelFailed) return true;
+    for (const TramJoint* coupling : engine::World::Current()->FindObjectsOfType<TramJoint>())
+        if (coupling->isFailed) return true;
+    return false;
 }
 
 void CrashSteps::ReleaseFromRails(const Carts& carts) {

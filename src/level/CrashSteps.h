@@ -7,10 +7,6 @@
 
 #include <vector>
 
-namespace engine {
-class FixedJoint;
-}
-
 namespace Halvorn::Track {
 
 class TrackCart;
@@ -33,8 +29,9 @@ public:
     // couplings stay as they are, so nothing breaks after the failure and no
     // second cause follows the first.
     static void HoldCouplings();
-    // Whether HoldCouplings has made this coupling unbreakable.
-    static bool Held(const engine::FixedJoint& coupling);
+    // Whether the level has failed in a way that wrecks the train (any
+    // failure watcher, a coupling's among them, has acted).
+    static bool TrainWrecked();
 };
 
 }  // namespace Halvorn::Track
