@@ -13,6 +13,7 @@
 #include "level/CrashSteps.h"
 #include "level/GameManager.h"
 #include "level/UiController.h"
+#include "level/WreckEnd.h"
 #include "menu/PrefKeys.h"
 #include "menu/SceneVocabulary.h"
 #include "track/SpeedControl.h"
@@ -184,6 +185,7 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
             boom->SetActive(true);
         }
         FreezeAllCarts();
+        if (auto* end = entered->GetComponent<WreckEnd>()) Invoke(&CartTriggerCheck::WreckFailed, end->seconds);
     }
     if (name == Triggers::AiBrake) {
         GameManager::gameIsActive = false;
@@ -240,6 +242,8 @@ void CartTriggerCheck::DisableTurnRightObj() {
 }
 
 void CartTriggerCheck::LevelFailed() { RunLevelFailedRoutine("track crossed"); }
+
+void CartTriggerCheck::WreckFailed() { RunLevelFailedRoutine("crash"); }
 
 namespace {
 const auto registration =

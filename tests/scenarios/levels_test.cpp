@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, WrongBranch, ::testing::Values(7, 9, 12, 14),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 // Levels whose forbidden spur ends in a crash: the train is wrecked and frozen
-// there, and the level fails later by another path (the countdown at the latest).
+// there, and the level's own data ends it as failed three seconds later.
 class WrongBranchCrash : public Scenario, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WrongBranchCrash, WrecksTheTrainAndTheLevelFails) {
@@ -103,9 +103,13 @@ TEST_P(WrongBranchCrash, WrecksTheTrainAndTheLevelFails) {
     EXPECT_NE(run.output.find("info: +++failed"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("trackCrossedTrigger"), std::string::npos) << "the wreck stops the train before any crossing";
     EXPECT_EQ(run.output.find("parked"), std::string::npos) << run.output;
-    // The wreck stands as it froze: no coupling tears while the countdown runs out.
+    // The wreck stands as it froze: no coupling tears before the end.
     EXPECT_EQ(rows.str().find("coupling break"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("level failed: time up"), std::string::npos) << run.output;
+    std::smatch crash, failed;
+    const std::string csv = rows.str();
+    ASSERT_TRUE(std::regex_search(csv, crash, std::regex("\\n([0-9.]+),[0-9]+,,,,,,,crash,"))) << csv;
+    ASSERT_TRUE(std::regex_search(csv, failed, std::regex("\\n([0-9.]+),[0-9]+,,,,,,,level failed,crash"))) << csv;
+    EXPECT_NEAR(std::stod(failed[1]) - std::stod(crash[1]), 3.0, 0.05) << "the spur's failAfter ends the level";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, WrongBranchCrash, ::testing::Values(11, 15),
