@@ -207,5 +207,31 @@ TEST_P(HudLayout, TheStickReachesTheJunctionThresholdAtEverySize) {
     }
 }
 
+// The level's own page over the HUD, the same in every level: its title and
+// buttons fit and keep apart.
+class PausePageLayout : public HudLayout {};
+
+TEST_P(PausePageLayout, FitsAtEverySize) {
+    ShowAll(FindAny(V::PausePage));
+    const char* const parts[] = {"PauseTitle", "resumeBtn", "restartBtn", "homeBtn"};
+    for (const Screen& s : kScreens) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        LayOut(s);
+        std::vector<engine::Rect> rects;
+        for (const char* name : parts) {
+            const engine::Rect r = Covered(name);
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.xMax() <= s.w && r.yMax() <= s.h) << name << " at " << Describe(r);
+            for (const engine::Rect& other : rects) EXPECT_FALSE(Overlap(r, other)) << name;
+            rects.push_back(r);
+        }
+        for (auto* t : FindAny(V::PausePage)->GetComponentsInChildren<engine::ui::Text>(true)) {
+            const float pixels = static_cast<float>(t->fontSize) * t->canvas()->scaleFactor();
+            EXPECT_GE(pixels, kLeastTextPixels) << t->text;
+            EXPECT_LE(TextWidthGuess(t->text, pixels), t->GetComponent<engine::ui::UIRect>()->ScreenRect().width) << t->text;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryLevel, HudLayout, ::testing::Range(1, 16),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(FirstLevel, PausePageLayout, ::testing::Values(1));
