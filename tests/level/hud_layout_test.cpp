@@ -87,7 +87,6 @@ protected:
     void LayOut(const Screen& s) {
         world.Get<engine::Input>().SetScreenSize(s.w, s.h);
         ui().Layout();
-        stick->FollowScreen();
     }
     engine::ui::UISystem& ui() { return engine::ui::UISystem::Of(world); }
     // By name among every canvas's objects, shown or not.
@@ -116,7 +115,8 @@ protected:
         if (!g) return {};
         engine::Rect r = Covered(g);
         if (std::string_view(name) == "StickBase") {
-            // The knob's whole travel either way.
+            // The knob's whole travel either way, for this window.
+            stick->FollowScreen();
             engine::Rect knob = stick->GetComponent<engine::ui::UIRect>()->ScreenRect();
             knob.x -= stick->MovementRange;
             knob.width += 2 * stick->MovementRange;
@@ -194,15 +194,16 @@ TEST_P(HudLayout, TheStickReachesTheJunctionThresholdAtEverySize) {
     for (const Screen& s : kScreens) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         LayOut(s);
-        engine::GameObject* base = FindAny("StickBase");
-        const engine::Vector3 centre = base->transform()->position();
-        EXPECT_NEAR(stick->m_StartPos.x, centre.x, 0.01f);
-        EXPECT_NEAR(stick->m_StartPos.y, centre.y, 0.01f);
+        const engine::Vector3 centre = FindAny("StickBase")->transform()->position();
         for (float direction : {1.0f, -1.0f}) {
-            stick->MoveKnobTowards({stick->m_StartPos.x + direction * 10000, stick->m_StartPos.y});
+            // A finger far beyond the knob's travel, at the height of its rest.
+            stick->MoveKnobTowards({centre.x + direction * 10000, centre.y});
+            EXPECT_NEAR(stick->m_StartPos.x, centre.x, 0.01f) << "the rest taken from the new layout";
+            EXPECT_NEAR(stick->m_StartPos.y, centre.y, 0.01f);
             EXPECT_GT(direction * stick->transform()->localPosition().x, InvectorJoystick::kSwitchThreshold);
             stick->Release();
             EXPECT_NEAR(stick->transform()->position().x, centre.x, 0.01f);
+            EXPECT_NEAR(stick->transform()->position().y, centre.y, 0.01f);
         }
     }
 }
