@@ -4,6 +4,7 @@
 #include "track/SpeedControl.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace Halvorn::Track::LevelEmitters {
 
@@ -106,7 +107,7 @@ double RouteDistance(const LevelScene& s, int line, double at) {
 
 // Marks beside the throttle: brake at the bottom (where the brakes squeal),
 // the line's cruising speed, and full power at the top. A cruising mark
-// close to either end keeps its label a line away from that end's label.
+// close to either end (or at it) keeps its label a line away from that end's.
 void AddThrottleMarks(LevelScene& s, Json& children) {
     constexpr float kLabelHeight = 26, kLabelGap = 2;
     const float max = static_cast<float>(s.d.sliderMax), height = 340;
@@ -122,8 +123,9 @@ void AddThrottleMarks(LevelScene& s, Json& children) {
     for (const auto& m : marks) {
         const float y = -height / 2 + height * m.value / max;
         children.push_back(Rect(s, m.name, {0.5f, 0.5f}, {20, 4}, {-30, y}, Json::array({ImageOf(m.colour)})));
+        const bool between = std::string_view(m.name) == "MarkCruise";
         const float labelY =
-            m.value > 0 && m.value < max ? std::clamp(y, -height / 2 + kLabelHeight + kLabelGap, height / 2 - kLabelHeight - kLabelGap) : y;
+            between ? std::clamp(y, -height / 2 + kLabelHeight + kLabelGap, height / 2 - kLabelHeight - kLabelGap) : y;
         children.push_back(Rect(s, "MarkLabel", {0.5f, 0.5f}, {90, kLabelHeight}, {-90, labelY},
                                 Json::array({Component("Text", Json{{"text", m.text}, {"fontSize", 20}, {"alignment", 5}})})));
     }
@@ -183,8 +185,9 @@ void EmitHud(LevelScene& s) {
     // Below the top-centre banner, which the level shows while driving, and
     // below the top row of buttons.
     Json timer = Rect(s, SceneVocabulary::TimerText, {0.5f, 1}, {180, 64}, {0, -112}, Json::array({TextOf("--:--", 44)}), s.timerTextId);
-    // The hands point at the control they ask for, in the space above the
-    // bottom corners' controls, and cover none of them.
+    // The hands show above the bottom corners' controls, on the side of the
+    // control they ask for, and cover none of them; the throttle's two never
+    // show together, so they share a place.
     auto hand = [&](const char* name, long id, const char* text, engine::Vector2 anchor, float x) {
         Json h = Rect(s, name, anchor, {340, 90}, {x, 345}, Json::array({ImageOf({0.05f, 0.05f, 0.08f, 0.75f})}), id);
         h["active"] = false;

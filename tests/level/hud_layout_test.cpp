@@ -158,6 +158,15 @@ TEST_P(HudLayout, EveryElementFitsTheWindowAndNoneCoversAnother) {
                 EXPECT_FALSE(Overlap(standing[i].second, standing[j].second))
                     << standing[i].first << " " << Describe(standing[i].second) << " overlaps " << standing[j].first << " "
                     << Describe(standing[j].second);
+        // The throttle's labels, also where the cruising mark lies near an end.
+        std::vector<engine::Rect> labels;
+        for (engine::Transform* part : FindAny(V::ThrottleSlider)->transform()->children())
+            if (part->gameObject()->name == "MarkLabel") {
+                const engine::Rect r = part->gameObject()->GetComponent<engine::ui::UIRect>()->ScreenRect();
+                for (const engine::Rect& other : labels) EXPECT_FALSE(Overlap(r, other)) << "throttle labels " << Describe(r);
+                labels.push_back(r);
+            }
+        EXPECT_EQ(labels.size(), 3u);
         for (const char* overlay : kOverlays)
             for (const auto& [name, r] : standing)
                 EXPECT_FALSE(Overlap(Covered(overlay), r)) << overlay << " covers " << name;
@@ -205,6 +214,38 @@ TEST_P(HudLayout, TheStickReachesTheJunctionThresholdAtEverySize) {
             EXPECT_NEAR(stick->transform()->position().x, centre.x, 0.01f);
             EXPECT_NEAR(stick->transform()->position().y, centre.y, 0.01f);
         }
+    }
+}
+
+// The cruising mark follows the line's speed; wherever it lies, even next to
+// the brake or the power mark, its label keeps clear of theirs.
+TEST(HudThrottleMarks, LabelsKeepApartWhereverTheCruisingMarkLies) {
+    const struct {
+        double speed;
+        int max;
+    } lines[] = {{0.5, 100}, {8, 100}, {25, 50}, {41, 50}, {50, 50}};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(std::to_string(l.speed) + " m/s of " + std::to_string(l.max));
+        engine::Json d = engine::Json::parse(R"({"level": 2, "line": [{"straight": 60}], "train": {"carts": 1}})");
+        d["drive"] = {{"targetSpeed", l.speed}, {"maxForce", 4000}};
+        d["slider"] = {{"max", l.max}};
+        std::string error;
+        auto scene = LevelBuilder::Build(d, "Marks.json", &error);
+        ASSERT_TRUE(scene) << error;
+        std::vector<std::pair<float, float>> spans;  // each label's bottom and top, in slider units
+        for (const auto& o : *scene->find("objects"))
+            if (o.value("name", "") == V::Tags::Hud)
+                for (const auto& part : o["children"])
+                    if (part.value("name", "") == V::ThrottleSlider)
+                        for (const auto& mark : part["children"])
+                            if (mark.value("name", "") == "MarkLabel") {
+                                const auto& rect = mark["components"][0]["fields"];
+                                const float y = rect["anchorOffset"][1], h = rect["sizeOffset"][1];
+                                spans.emplace_back(y - h / 2, y + h / 2);
+                            }
+        ASSERT_EQ(spans.size(), 3u);
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i) EXPECT_LE(spans[i - 1].second, spans[i].first) << "labels overlap";
     }
 }
 
