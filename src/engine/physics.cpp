@@ -939,8 +939,10 @@ void PhysicsWorld::Interpolate(double alpha) {
 // Triggers need real overlap; collisions count within a small slop.
 void PhysicsWorld::DispatchEvents() {
     Impl& m = *impl_;
-    using Key = std::pair<std::uint64_t, std::uint64_t>;
-    std::map<Key, Impl::TriggerPair> triggers;
+    using Key = Impl::TriggerKey;
+    using Found = std::pair<Key, Impl::TriggerPair>;
+    std::vector<Found>& triggers = m.stepTriggers;
+    triggers.clear();
     struct Touch {
         PhysicsBody* a;
         PhysicsBody* b;
@@ -964,7 +966,7 @@ void PhysicsWorld::DispatchEvents() {
             if (!ca || !cb || ca == cb || m.Ignored(ca, cb)) continue;
             if (trigger) {
                 if (point.getDistance() >= 0) continue;
-                triggers.emplace(PairKey(ca->instanceId(), cb->instanceId()), Impl::TriggerPair{ca, cb});
+                triggers.push_back({PairKey(ca->instanceId(), cb->instanceId()), Impl::TriggerPair{ca, cb}});
                 continue;
             }
             if (point.getDistance() > kContactSlop) continue;
@@ -995,12 +997,20 @@ void PhysicsWorld::DispatchEvents() {
         return rb ? rb->gameObject() : c->gameObject();
     };
 
+    // In key order, the first pair found for a key standing for it.
+    auto byKey = [](const Found& x, const Found& y) { return x.first < y.first; };
+    std::stable_sort(triggers.begin(), triggers.end(), byKey);
+    triggers.erase(std::unique(triggers.begin(), triggers.end(), [](const Found& x, const Found& y) { return x.first == y.first; }),
+                   triggers.end());
+    auto lacks = [&byKey](const std::vector<Found>& list, const Found& f) {
+        return !std::binary_search(list.begin(), list.end(), f, byKey);
+    };
     std::vector<Impl::TriggerPair> entered, exited;
-    for (auto& [key, pair] : triggers)
-        if (!m.triggerPairs.count(key)) entered.push_back(pair);
-    for (auto& [key, pair] : m.triggerPairs)
-        if (!triggers.count(key) && pair.a && pair.b) exited.push_back(pair);
-    m.triggerPairs = std::move(triggers);
+    for (const Found& f : triggers)
+        if (lacks(m.triggerPairs, f)) entered.push_back(f.second);
+    for (const Found& f : m.triggerPairs)
+        if (lacks(triggers, f) && f.second.a && f.second.b) exited.push_back(f.second);
+    std::swap(m.triggerPairs, triggers);
 
     std::vector<Touch> began;
     std::set<Key> touching;

@@ -142,7 +142,10 @@ struct PhysicsWorld::Impl {
     struct TriggerPair {
         Ref<Collider> a, b;
     };
-    std::map<std::pair<std::uint64_t, std::uint64_t>, TriggerPair> triggerPairs;
+    using TriggerKey = std::pair<std::uint64_t, std::uint64_t>;
+    // Sorted by key, one entry per key; `stepTriggers` is the buffer the
+    // next step gathers into (the two swap after each step).
+    std::vector<std::pair<TriggerKey, TriggerPair>> triggerPairs, stepTriggers;
     std::set<std::pair<std::uint64_t, std::uint64_t>> touching;
 
     PhysicsBody* BodyOf(const btCollisionObject* o) const { return static_cast<PhysicsBody*>(o->getUserPointer()); }
