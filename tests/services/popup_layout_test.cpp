@@ -5,6 +5,9 @@
 
 #include "ServicesRig.h"
 
+#include "ads/LevelCompleteSample.h"
+#include "ads/LevelFailSample.h"
+#include "ads/MenuSample.h"
 #include "ads/PreLFPage.h"
 #include "engine/houseadnetworks.h"
 #include "engine/input.h"
@@ -73,8 +76,9 @@ struct PopUpRig : ServicesRig {
         options.videoSeconds = 6;
         engine::InstallHouseNetworks(world, world.scenes().assetRoot(), options);
         MakeAll();
-        engine::GameObject* g = world.CreateGameObject("PreLFPage");
-        g->AddComponent<PreLFPage>();
+        world.CreateGameObject("PreLFHost")->AddComponent<PreLFPage>();
+        world.CreateGameObject("LevelCompleteHost")->AddComponent<LevelCompleteSample>();
+        world.CreateGameObject("LevelFailHost")->AddComponent<LevelFailSample>();
         RunFor(1);  // the house loads are ready
     }
     engine::GameObject* FindShown(std::string_view name) {
@@ -115,6 +119,9 @@ const PopUpCase kPopUps[] = {
     {"SharePopUp", [](PopUpRig& r) { r.share->Open(); }},
     {"CoinsAddedPopUp", [](PopUpRig& r) { r.popUp->Open(1000, RewardDescType::WelcomeGift); }},
     {"PreLFPage", [](PopUpRig&) { PreLFPage::instance->Open(); }},
+    {"LevelCompleteSample", [](PopUpRig&) { LevelCompleteSample::instance->Open(); }},
+    {"LevelFailSample", [](PopUpRig&) { LevelFailSample::instance->Open(); }},
+    {"MenuSample", [](PopUpRig& r) { r.world.CreateGameObject("MenuSampleHost")->AddComponent<MenuSample>(); }},
     {"MenuAdPage",
      [](PopUpRig& r) {
          r.manager->menuAdImg = std::make_shared<engine::Texture>();
