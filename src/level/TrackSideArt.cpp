@@ -174,7 +174,7 @@ void CreateBufferStop(engine::World& world, engine::Transform* parent, const Vec
 void CreateShelter(engine::World& world, engine::Transform* parent, const Vector3& position, float yaw,
                    float platformWidth) {
     // Local -x faces the track; the shelter's back wall stands at the platform's far edge.
-    const float back = platformWidth / 2 - 0.3f, depth = 1.6f, length = 6.0f, height = 2.6f;
+    const float back = platformWidth / 2 - 0.3f, depth = 1.6f, length = ShelterLength - 0.4f, height = 2.6f;
     MeshBuilder frame;
     for (float z : {-length / 2, length / 2})
         for (float x : {back, back - depth}) frame.AddBox({x, height / 2, z}, {0.1f, height, 0.1f});
@@ -189,9 +189,15 @@ void CreateShelter(engine::World& world, engine::Transform* parent, const Vector
     Shape(world, g->transform(), "ShelterGlass", glass.Build("ShelterGlass"), shelterGlass);
 }
 
+namespace {
+constexpr float signLetters = 0.42f;
+}
+
+float NameSignWidth(const std::string& name) { return std::max(2.0f, LetteringWidth(name, signLetters) + 0.6f); }
+
 void CreateNameSign(engine::World& world, engine::Transform* parent, const Vector3& position, float yaw,
                     const std::string& name) {
-    const float letters = 0.42f, width = std::max(2.0f, LetteringWidth(name, letters) + 0.6f);
+    const float letters = signLetters, width = NameSignWidth(name);
     MeshBuilder posts;
     for (float x : {-width / 2 + 0.2f, width / 2 - 0.2f}) posts.AddBox({x, 1.3f, 0.05f}, {0.1f, 2.6f, 0.1f});
     engine::GameObject* g = Shape(world, parent, "NameSign", posts.Build("SignPosts"), mastGrey);

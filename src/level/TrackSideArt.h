@@ -38,6 +38,9 @@ void CreateBufferStop(engine::World& world, engine::Transform* parent, const eng
 // its local -x side faces the track.
 void CreateShelter(engine::World& world, engine::Transform* parent, const engine::Vector3& position, float yaw,
                    float platformWidth);
+// Length of a name sign along the platform, and of a shelter with its roof.
+float NameSignWidth(const std::string& name);
+inline constexpr float ShelterLength = 6.4f;
 void CreateNameSign(engine::World& world, engine::Transform* parent, const engine::Vector3& position, float yaw,
                     const std::string& name);
 
