@@ -168,21 +168,30 @@ void EmitScenery(LevelScene& s) {
     Json points = Json::array(), starts = Json::array(), stops = Json::array(), stopYaws = Json::array();
     AddLinePoints(s, points, starts);
     AddBufferStops(s, stops, stopYaws);
-    // The platform view at the start and at the station stop.
-    Json clear = Json::array();
-    auto viewFrom = [&](const LevelGeometry::Frame& f) { clear.push_back(V(f.position + f.rotation * s.PlatformView())); };
+    // Where the camera stands while the train does: the platform view at the
+    // start, at each stop and at the park (where it lands from the lead
+    // cart's place as the train enters the park), and the way it flies
+    // between there and the driving view.
+    Json clear = Json::array(), ways = Json::array();
+    const float len = static_cast<float>(s.d.cartLength);
+    const float trainBack = len / 2 + static_cast<float>((s.d.carts - 1) * (s.d.cartLength + s.d.cartGap));
+    auto viewFrom = [&](const LevelGeometry::Frame& lead) {
+        const Vector3 platform = lead.position + lead.rotation * s.PlatformView();
+        clear.push_back(V(platform));
+        ways.push_back(V(platform));
+        ways.push_back(V(lead.position + lead.rotation * Vector3(0, 0, -trainBack - 12)));
+    };
     viewFrom(first);
-    for (size_t i = 0; i < s.d.stations.size(); ++i) {
-        const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece(i))];
-        viewFrom(s.g.FrameAt(piece.line, std::min(s.g.LineLength(piece.line), piece.startDistance + s.StationStopDistance()), "station"));
-    }
+    for (const LevelGeometry::Frame& lead : s.stationCarts) viewFrom(lead);
+    if (const auto& park = s.d.park)
+        viewFrom(s.g.FrameAt(park->line, std::max(0.0, park->at - s.d.cartLength / 2), park->path));
     s.objects.push_back(Json{{"name", "Scenery"},
                              {"components", Json::array({Component("LevelScenery", Json{
                                  {"path", path}, {"seed", s.d.seed},
                                  {"platformPositions", positions}, {"platformYaws", yaws}, {"platformLengths", lengths},
                                  {"platformNames", names}, {"linePoints", points}, {"lineStarts", starts},
                                  {"mastSide", -s.StationSide()}, {"bufferStops", stops}, {"bufferStopYaws", stopYaws}, {"keepClear", clear},
-                                 {"shelterAt", shelters}, {"signAt", signs}})})}});
+                                 {"shelterAt", shelters}, {"signAt", signs}, {"clearWays", ways}})})}});
 }
 
 }  // namespace Halvorn::Track::LevelEmitters

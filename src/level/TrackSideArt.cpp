@@ -104,10 +104,14 @@ engine::MeshPtr MakeBallast(const Polyline& line) {
     return m.Build("Ballast");
 }
 
+// Thicker than a real contact wire: one this thin drawn without smoothing
+// breaks into dashes a few metres off.
+constexpr float kWireRadius = 0.035f;
+
 engine::MeshPtr MakeWire(const Polyline& line) {
     MeshBuilder m;
     for (size_t i = 0; i + 1 < line.size(); ++i)
-        m.AddBeam(line[i] + Vector3(0, WireHeight, 0), line[i + 1] + Vector3(0, WireHeight, 0), 0.015f);
+        m.AddBeam(line[i] + Vector3(0, WireHeight, 0), line[i + 1] + Vector3(0, WireHeight, 0), kWireRadius);
     return m.Build("Wire");
 }
 

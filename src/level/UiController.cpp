@@ -86,7 +86,7 @@ void UiController::ChangeCam() {
     // Only the position: the view keeps its rotation. It rides on the cart
     // that carries the anchor (the cab, or the last cart).
     if (cam && anchor) {
-        cam->transform()->SetParent(anchor->transform()->parent());
+        if (cam->transform()->parent() != anchor->transform()->parent()) cam->transform()->SetParent(anchor->transform()->parent());
         cam->transform()->SetPosition(anchor->transform()->position());
     }
     camIndx = toDriver ? 2 : 1;

@@ -76,6 +76,9 @@ TEST_F(LevelWorld, NoBuildingOrTreeStandsOnALineAnAiStreetOrAPlatform) {
         for (auto* ai : world.FindObjectsOfType<AiTramAnimation>(true))
             if (target) streets.push_back({ai->transform()->position(), target->transform()->position()});
         const std::vector<engine::GameObject*> platforms = Named("Platform");
+        // The opening's camera flight, from the platform view to the driving view.
+        const engine::Vector3 from = world.FindWithTag(SceneVocabulary::Tags::ParkCameraPos)->transform()->position(),
+                              to = world.FindWithTag(SceneVocabulary::Tags::MainCameraPos)->transform()->position();
         int standing = 0;
         for (const char* kind : {"Building", "Tree"})
             for (engine::GameObject* item : Named(kind)) {
@@ -87,6 +90,8 @@ TEST_F(LevelWorld, NoBuildingOrTreeStandsOnALineAnAiStreetOrAPlatform) {
                 for (auto& [a, b] : streets)
                     for (float t = 0; t <= 1.0f; t += 0.01f)
                         EXPECT_GT(GroundDistance(f.centre, a + (b - a) * t) - f.radius, 4.0f) << "Level" << n << " " << kind << " on the AI street";
+                for (float t = 0; t <= 1.0f; t += 0.01f)
+                    EXPECT_GT(GroundDistance(f.centre, from + (to - from) * t) - f.radius, 2.0f) << "Level" << n << " " << kind << " in the camera's way";
                 for (engine::GameObject* platform : platforms)
                     EXPECT_FALSE(OnFootprint(*platform, f.centre, f.radius)) << "Level" << n << " " << kind << " on a platform";
             }
