@@ -105,9 +105,9 @@ void LevelScenery::AddLineFurniture() {
             g->AddComponent<engine::MeshFilter>()->mesh = std::move(mesh);
             g->AddComponent<engine::MeshRenderer>()->SetMaterial(engine::MakeMaterial(colour));
         };
-        add("Ballast", TrackSideArt::MakeBallast(line), {0.47f, 0.44f, 0.40f, 1});
+        add("Ballast", TrackSideArt::MakeBallast(line, kGroundHeight), {0.47f, 0.44f, 0.40f, 1});
         add("Wire", TrackSideArt::MakeWire(line), {0.08f, 0.08f, 0.09f, 1});
-        add("Masts", TrackSideArt::MakeMasts(line, mastSide), {0.38f, 0.40f, 0.42f, 1});
+        add("Masts", TrackSideArt::MakeMasts(line, mastSide, kGroundHeight), {0.38f, 0.40f, 0.42f, 1});
     }
     for (size_t i = 0; i < bufferStops.size(); ++i)
         TrackSideArt::CreateBufferStop(w, transform(), bufferStops[i], i < bufferStopYaws.size() ? bufferStopYaws[i] : 0.0f);
@@ -118,12 +118,15 @@ void LevelScenery::Awake() {
     engine::Vector3 centre(0);
     for (auto& p : path) centre += p;
     if (!path.empty()) centre /= static_cast<float>(path.size());
-    centre.y = -0.05f;
+    centre.y = kGroundHeight;
     engine::CreateGround(w, centre, groundSize)->transform()->SetParent(transform());
     for (size_t i = 0; i < platformPositions.size(); ++i) {
         float yaw = i < platformYaws.size() ? platformYaws[i] : 0.0f;
         float length = i < platformLengths.size() ? platformLengths[i] : 20.0f;
-        engine::GameObject* platform = engine::CreatePlatform(w, platformPositions[i], engine::Quat::Euler(0, yaw, 0), length);
+        // A platform by a raised line stands on the ground too.
+        const float height = std::max(0.35f, platformPositions[i].y - kGroundHeight + 0.1f);
+        engine::GameObject* platform =
+            engine::CreatePlatform(w, platformPositions[i], engine::Quat::Euler(0, yaw, 0), length, 3.0f, height);
         platform->transform()->SetParent(transform());
         if (i < platformNames.size() && !platformNames[i].empty()) AddStationFurniture(i, yaw, length);
     }
@@ -132,6 +135,11 @@ void LevelScenery::Awake() {
         engine::GameObject* scenery = engine::CreateScenery(w, path, static_cast<std::uint64_t>(seed));
         scenery->transform()->SetParent(transform());
         ClearTheWay(*scenery->transform());
+        // The ground is flat: buildings and trees beside a raised stretch stand on it, not at the line's height.
+        for (engine::Transform* item : scenery->transform()->children()) {
+            const engine::Vector3 p = item->position();
+            item->SetPosition({p.x, kGroundHeight, p.z});
+        }
     }
     // Buildings, trees, platforms and the line's furniture never move: where
     // they are drawn, they are drawn as a few merged meshes. A run without a

@@ -61,6 +61,9 @@ private:
     void AddLineFurniture();
     bool InTheWay(const Footprint& f) const;
     void ClearTheWay(engine::Transform& scenery);
+
+    // The ground's top: a flat plane a little under the line's start.
+    static constexpr float kGroundHeight = -0.05f;
 };
 
 }  // namespace Halvorn::Track

@@ -88,17 +88,21 @@ const Glyph* FindGlyph(char c) {
 
 }  // namespace
 
-engine::MeshPtr MakeBallast(const Polyline& line) {
+engine::MeshPtr MakeBallast(const Polyline& line, float ground) {
     MeshBuilder m;
-    // Its crown sits just under the ties' tops and spreads to the ground.
-    const float top = -0.02f, foot = -0.45f, halfTop = 1.6f, halfFoot = 2.3f;
+    // Its crown sits just under the ties' tops and spreads to the ground, a
+    // little below it where the line runs at ground level; a raised line's
+    // bed widens as it falls, at two across to one down.
+    const float top = -0.02f, halfTop = 1.6f;
+    auto foot = [&](const Vector3& p) { return std::min(-0.45f, ground - 0.1f - p.y); };
+    auto halfFoot = [&](const Vector3& p) { return halfTop + 2.0f * (top - foot(p)); };
     for (size_t i = 0; i + 1 < line.size(); ++i) {
         const Vector3 r0 = Right(Along(line, i)), r1 = Right(Along(line, i + 1));
         const Vector3 a = line[i], b = line[i + 1];
         auto at = [](const Vector3& p, const Vector3& r, float across, float y) { return p + r * across + Vector3(0, y, 0); };
         m.AddQuad(at(a, r0, -halfTop, top), at(a, r0, halfTop, top), at(b, r1, halfTop, top), at(b, r1, -halfTop, top), Vec3::up);
         for (float s : {-1.0f, 1.0f})
-            m.AddQuad(at(a, r0, s * halfTop, top), at(a, r0, s * halfFoot, foot), at(b, r1, s * halfFoot, foot),
+            m.AddQuad(at(a, r0, s * halfTop, top), at(a, r0, s * halfFoot(a), foot(a)), at(b, r1, s * halfFoot(b), foot(b)),
                       at(b, r1, s * halfTop, top), r0 * s + Vec3::up);
     }
     return m.Build("Ballast");
@@ -115,7 +119,7 @@ engine::MeshPtr MakeWire(const Polyline& line) {
     return m.Build("Wire");
 }
 
-engine::MeshPtr MakeMasts(const Polyline& line, float side, float spacing) {
+engine::MeshPtr MakeMasts(const Polyline& line, float side, float ground, float spacing) {
     MeshBuilder m;
     float travelled = spacing / 2, next = spacing / 2;
     for (size_t i = 0; i + 1 < line.size(); ++i) {
@@ -124,8 +128,10 @@ engine::MeshPtr MakeMasts(const Polyline& line, float side, float spacing) {
             const float t = step > 0 ? (next - travelled) / step : 0;
             const Vector3 p = line[i] + (line[i + 1] - line[i]) * t;
             const Vector3 r = Right(Along(line, i)) * side;
-            const Vector3 foot = p + r * 2.9f + Vector3(0, -0.4f, 0);
-            m.AddCylinder(foot, 0.13f, WireHeight + 1.2f, 8);
+            // Down to the ground, also beside an embankment.
+            const float footY = std::min(p.y - 0.4f, ground - 0.1f);
+            const Vector3 foot{p.x + r.x * 2.9f, footY, p.z + r.z * 2.9f};
+            m.AddCylinder(foot, 0.13f, p.y + WireHeight + 0.8f - footY, 8);
             const Vector3 arm = p + r * 2.9f + Vector3(0, WireHeight + 0.6f, 0);
             m.AddBeam(arm, p + Vector3(0, WireHeight + 0.6f, 0) - r * 0.3f, 0.09f);
             m.AddBeam(p + r * 2.9f + Vector3(0, WireHeight - 0.2f, 0), p + Vector3(0, WireHeight + 0.55f, 0), 0.06f);

@@ -18,13 +18,14 @@ inline constexpr float WireHeight = 5.6f;
 // A line as points in order (a few metres apart) on its centre, at tie height.
 using Polyline = std::vector<engine::Vector3>;
 
-// A bed of stones under the ties, sloping out to the ground on both sides.
-engine::MeshPtr MakeBallast(const Polyline& line);
+// A bed of stones under the ties, sloping out to the ground (at height
+// `ground`) on both sides: where the line runs raised, an embankment.
+engine::MeshPtr MakeBallast(const Polyline& line, float ground);
 // The contact wire along the line at WireHeight.
 engine::MeshPtr MakeWire(const Polyline& line);
-// Masts every `spacing` metres on `side` (+1 right of travel, -1 left) with
-// their arms reaching over the line.
-engine::MeshPtr MakeMasts(const Polyline& line, float side, float spacing = 30.0f);
+// Masts every `spacing` metres on `side` (+1 right of travel, -1 left),
+// standing on the ground, with their arms reaching over the line.
+engine::MeshPtr MakeMasts(const Polyline& line, float side, float ground, float spacing = 30.0f);
 // Block letters of `text` (A-Z, 0-9, space; others as a space) in the local
 // x-y plane, `height` tall, centred on the origin, facing -z (or, mirrored so
 // that it reads from behind, +z).

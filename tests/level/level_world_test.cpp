@@ -99,6 +99,35 @@ TEST_F(LevelWorld, NoBuildingOrTreeStandsOnALineAnAiStreetOrAPlatform) {
     }
 }
 
+TEST_F(LevelWorld, WhereTheLineRunsRaisedTheSceneryAndThePlatformStillStandOnTheGround) {
+    LoadLevel(5);  // its station is on a stretch two metres up
+    const float ground = Find("Ground")->transform()->position().y;
+    int standing = 0;
+    for (const char* kind : {"Building", "Tree"})
+        for (engine::GameObject* item : Named(kind)) {
+            ++standing;
+            EXPECT_NEAR(item->transform()->position().y, ground, 1e-4f) << kind;
+        }
+    EXPECT_GT(standing, 30);
+    const engine::GameObject* raised = nullptr;
+    for (engine::GameObject* platform : Named("Platform")) {
+        const engine::Vector3 top = platform->transform()->position();
+        auto* filter = platform->GetComponent<engine::MeshFilter>();
+        const float bottom = top.y + filter->mesh->boundsCenter().y - filter->mesh->boundsSize().y / 2;
+        if (top.y > ground + 2) raised = platform;
+        EXPECT_LE(bottom, ground) << "a platform at " << top.y << " floats";
+    }
+    ASSERT_TRUE(raised) << "the station's platform is up on the hill";
+    // The bed and the masts beside the raised station come down to the ground too.
+    const engine::Vector3 station = raised->transform()->position();
+    for (const char* name : {"Ballast", "Masts"}) {
+        float lowest = 1e9f;
+        for (const engine::Vector3& v : Named(name).front()->GetComponent<engine::MeshFilter>()->mesh->vertices())
+            if (GroundDistance(v, station) < 20) lowest = std::min(lowest, v.y);
+        EXPECT_LE(lowest, ground) << name;
+    }
+}
+
 TEST_F(LevelWorld, ShelterAndSignStandClearOfTheWaitingAndTheAlightingPassengers) {
     for (int n = 1; n <= 15; ++n) {
         SetUp();
