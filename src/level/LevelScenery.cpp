@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace Halvorn::Track {
@@ -60,14 +61,19 @@ LevelScenery::Footprint LevelScenery::FootprintOf(engine::Transform& item) {
     return f;
 }
 
-bool LevelScenery::InTheWay(const Footprint& f) const {
-    const float reach = wayClearance + f.radius;
+float LevelScenery::DistanceToLines(const engine::Vector3& p) const {
+    float nearest = std::numeric_limits<float>::max();
     for (size_t l = 0; l < lineStarts.size(); ++l) {
         const size_t begin = static_cast<size_t>(std::max(0, lineStarts[l]));
         const size_t end = std::min(linePoints.size(), l + 1 < lineStarts.size() ? static_cast<size_t>(std::max(0, lineStarts[l + 1])) : linePoints.size());
-        for (size_t i = begin; i + 1 < end; ++i)
-            if (GroundDistance(f.centre, linePoints[i], linePoints[i + 1]) < reach) return true;
+        for (size_t i = begin; i + 1 < end; ++i) nearest = std::min(nearest, GroundDistance(p, linePoints[i], linePoints[i + 1]));
     }
+    return nearest;
+}
+
+bool LevelScenery::InTheWay(const Footprint& f) const {
+    const float reach = wayClearance + f.radius;
+    if (DistanceToLines(f.centre) < reach) return true;
     for (size_t i = 0; i + 1 < clearWays.size(); i += 2)
         if (GroundDistance(f.centre, clearWays[i], clearWays[i + 1]) < reach) return true;
     for (const engine::Vector3& stop : bufferStops)
@@ -107,7 +113,9 @@ void LevelScenery::AddLineFurniture() {
         };
         add("Ballast", TrackSideArt::MakeBallast(line, kGroundHeight), {0.47f, 0.44f, 0.40f, 1});
         add("Wire", TrackSideArt::MakeWire(line), {0.08f, 0.08f, 0.09f, 1});
-        add("Masts", TrackSideArt::MakeMasts(line, mastSide, kGroundHeight), {0.38f, 0.40f, 0.42f, 1});
+        // Where a junction's branches part, a mast of one would stand on the other.
+        auto clearOfTrams = [this](const engine::Vector3& foot) { return DistanceToLines(foot) > 2.5f; };
+        add("Masts", TrackSideArt::MakeMasts(line, mastSide, kGroundHeight, clearOfTrams), {0.38f, 0.40f, 0.42f, 1});
     }
     for (size_t i = 0; i < bufferStops.size(); ++i)
         TrackSideArt::CreateBufferStop(w, transform(), bufferStops[i], i < bufferStopYaws.size() ? bufferStopYaws[i] : 0.0f);

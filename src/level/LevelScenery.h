@@ -59,6 +59,8 @@ public:
 private:
     void AddStationFurniture(size_t platform, float yaw, float length);
     void AddLineFurniture();
+    // Distance on the ground to the nearest line.
+    float DistanceToLines(const engine::Vector3& p) const;
     bool InTheWay(const Footprint& f) const;
     void ClearTheWay(engine::Transform& scenery);
 

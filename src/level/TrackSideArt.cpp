@@ -119,7 +119,7 @@ engine::MeshPtr MakeWire(const Polyline& line) {
     return m.Build("Wire");
 }
 
-engine::MeshPtr MakeMasts(const Polyline& line, float side, float ground, float spacing) {
+engine::MeshPtr MakeMasts(const Polyline& line, float side, float ground, const MastCheck& mayStand, float spacing) {
     MeshBuilder m;
     float travelled = spacing / 2, next = spacing / 2;
     for (size_t i = 0; i + 1 < line.size(); ++i) {
@@ -131,12 +131,13 @@ engine::MeshPtr MakeMasts(const Polyline& line, float side, float ground, float 
             // Down to the ground, also beside an embankment.
             const float footY = std::min(p.y - 0.4f, ground - 0.1f);
             const Vector3 foot{p.x + r.x * 2.9f, footY, p.z + r.z * 2.9f};
+            next += spacing;
+            if (mayStand && !mayStand(foot)) continue;
             m.AddCylinder(foot, 0.13f, p.y + WireHeight + 0.8f - footY, 8);
             const Vector3 arm = p + r * 2.9f + Vector3(0, WireHeight + 0.6f, 0);
             m.AddBeam(arm, p + Vector3(0, WireHeight + 0.6f, 0) - r * 0.3f, 0.09f);
             m.AddBeam(p + r * 2.9f + Vector3(0, WireHeight - 0.2f, 0), p + Vector3(0, WireHeight + 0.55f, 0), 0.06f);
             m.AddBeam(p + Vector3(0, WireHeight, 0), p + Vector3(0, WireHeight + 0.6f, 0), 0.04f);
-            next += spacing;
         }
         travelled += step;
     }

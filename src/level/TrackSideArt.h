@@ -7,6 +7,7 @@
 #include "engine/meshbuilder.h"
 #include "engine/world.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,12 @@ engine::MeshPtr MakeBallast(const Polyline& line, float ground);
 // The contact wire along the line at WireHeight.
 engine::MeshPtr MakeWire(const Polyline& line);
 // Masts every `spacing` metres on `side` (+1 right of travel, -1 left),
-// standing on the ground, with their arms reaching over the line.
-engine::MeshPtr MakeMasts(const Polyline& line, float side, float ground, float spacing = 30.0f);
+// standing on the ground, with their arms reaching over the line; a mast
+// whose foot `mayStand` refuses (by another line, where a junction's
+// branches part) is left out.
+using MastCheck = std::function<bool(const engine::Vector3& foot)>;
+engine::MeshPtr MakeMasts(const Polyline& line, float side, float ground, const MastCheck& mayStand = {},
+                          float spacing = 30.0f);
 // Block letters of `text` (A-Z, 0-9, space; others as a space) in the local
 // x-y plane, `height` tall, centred on the origin, facing -z (or, mirrored so
 // that it reads from behind, +z).

@@ -99,6 +99,25 @@ TEST_F(LevelWorld, NoBuildingOrTreeStandsOnALineAnAiStreetOrAPlatform) {
     }
 }
 
+TEST_F(LevelWorld, NoMastStandsInATramsWay) {
+    for (int n = 1; n <= 15; ++n) {
+        SetUp();
+        LoadLevel(n);
+        const std::vector<engine::Vector3> line = LineSamples(n);
+        int poles = 0;
+        for (engine::GameObject* masts : Named("Masts"))
+            for (const engine::Vector3& v : masts->GetComponent<engine::MeshFilter>()->mesh->vertices()) {
+                // The poles, below the arms that reach over the line at the wire.
+                if (v.y > line.front().y + 4.0f) continue;
+                ++poles;
+                float nearest = 1e9f;
+                for (const engine::Vector3& q : line) nearest = std::min(nearest, GroundDistance(v, q));
+                EXPECT_GT(nearest, 2.2f) << "Level" << n << ": a mast at " << v.x << ", " << v.z;
+            }
+        EXPECT_GT(poles, 0) << "Level" << n;
+    }
+}
+
 TEST_F(LevelWorld, WhereTheLineRunsRaisedTheSceneryAndThePlatformStillStandOnTheGround) {
     LoadLevel(5);  // its station is on a stretch two metres up
     const float ground = Find("Ground")->transform()->position().y;
