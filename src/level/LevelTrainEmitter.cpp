@@ -202,7 +202,9 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
     const float platformYaw = side > 0 ? 282.0f : 78.0f;
     children.push_back(Json{{"name", SceneVocabulary::Tags::ParkCameraPos}, {"tag", SceneVocabulary::Tags::ParkCameraPos}, {"position", V(platformView)},
                             {"euler", V({6, platformYaw, 0})}});
-    children.push_back(Json{{"name", SceneVocabulary::Tags::DriverCam}, {"tag", SceneVocabulary::Tags::DriverCam}, {"position", V({0.4f, 2.6f, len / 2 - 0.8f})},
+    // The driver's view looks out just ahead of the cab's nose: the bodies
+    // are closed shells, and inside one the view saw only its walls.
+    children.push_back(Json{{"name", SceneVocabulary::Tags::DriverCam}, {"tag", SceneVocabulary::Tags::DriverCam}, {"position", V({0, 2.6f, len / 2 + 0.3f})},
                             {"components", Json::array({Json{{"type", "Camera"}, {"enabled", false}, {"fields", Json{{"fieldOfView", 70}}}}})}});
     // The level camera starts on the platform view and flies to the driving view.
     children.push_back(Json{{"name", SceneVocabulary::Tags::MainCamera}, {"tag", SceneVocabulary::Tags::MainCamera}, {"position", V(platformView)},

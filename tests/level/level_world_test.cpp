@@ -179,7 +179,7 @@ TEST_F(LevelWorld, ShelterAndSignStandClearOfTheWaitingAndTheAlightingPassengers
     }
 }
 
-TEST_F(LevelWorld, TheDrivingViewRidesBehindTheLastCartAndTheDriverViewInTheCab) {
+TEST_F(LevelWorld, TheDrivingViewRidesBehindTheLastCartAndTheDriverViewAheadOfTheCab) {
     LoadLevel(15);
     engine::GameObject* camera = world.FindWithTag(SceneVocabulary::Tags::MainCamera);
     engine::GameObject* driving = world.FindWithTag(SceneVocabulary::Tags::MainCameraPos);
@@ -194,10 +194,22 @@ TEST_F(LevelWorld, TheDrivingViewRidesBehindTheLastCartAndTheDriverViewInTheCab)
     const engine::Vector3 local = last->transform()->InverseTransformPoint(camera->transform()->position());
     EXPECT_NEAR(local.x, 0, 0.05f);
     EXPECT_NEAR(local.z, -17, 0.05f);
+    // The driver's view is outside every part of the cab's shell, which is closed.
+    const engine::Vector3 driver = world.FindWithTag(SceneVocabulary::Tags::DriverCam)->transform()->position();
+    int parts = 0;
+    for (auto* filter : Find("Cart1")->GetComponentsInChildren<engine::MeshFilter>()) {
+        if (!filter->mesh) continue;
+        ++parts;
+        const engine::Vector3 local = filter->transform()->InverseTransformPoint(driver) - filter->mesh->boundsCenter();
+        const engine::Vector3 half = filter->mesh->boundsSize() * 0.5f;
+        EXPECT_FALSE(std::abs(local.x) < half.x && std::abs(local.y) < half.y && std::abs(local.z) < half.z)
+            << "the driver's view is inside " << filter->gameObject()->name;
+    }
+    EXPECT_GT(parts, 5);
     auto* hud = world.FindObjectOfType<UiController>(true);
     ASSERT_TRUE(hud);
     hud->ChangeCam();
-    EXPECT_EQ(camera->transform()->parent(), Find("Cart1")->transform()) << "the driver view rides in the cab";
+    EXPECT_EQ(camera->transform()->parent(), Find("Cart1")->transform()) << "the driver view rides with the cab";
     hud->ChangeCam();
     EXPECT_EQ(camera->transform()->parent(), last->transform());
 }
