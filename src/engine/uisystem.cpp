@@ -115,9 +115,10 @@ const std::vector<UISystem::Element>& UISystem::ActiveElements() const {
 }
 
 void UISystem::Layout() {
-    // The first pass after the element list was gathered anew lays out all of
-    // them, so that a new element, active or not, takes its place at once and
-    // a Transform moved by code afterwards counts as moved. Other passes lay
+    // The first pass after the element list was gathered anew, or after the
+    // screen changed size, lays out all of them, so that a new element, active
+    // or not, takes its place at once, a Transform moved by code afterwards
+    // counts as moved, and hidden pages follow a resize. Other passes lay
     // out only active elements: an inactive one keeps its Transform and its
     // anchorOffset, and the first pass after it is switched on places it from
     // them as a pass while it was off would have.
@@ -128,10 +129,13 @@ void UISystem::Layout() {
     // known rectangles are worked out again as needed.
     std::vector<Element>& elements = layoutElements_;
     const std::vector<Element>& all = Elements();
-    if (fullLayoutWorld_ != world_ || fullLayoutVersion_ != elementsVersion_) {
+    const Input& input = world_->Get<Input>();
+    const Vector2 screen{static_cast<float>(input.screenWidth()), static_cast<float>(input.screenHeight())};
+    if (fullLayoutWorld_ != world_ || fullLayoutVersion_ != elementsVersion_ || fullLayoutScreen_ != screen) {
         elements = all;
         fullLayoutWorld_ = world_;
         fullLayoutVersion_ = elementsVersion_;
+        fullLayoutScreen_ = screen;
     } else {
         elements = ActiveElements();
     }

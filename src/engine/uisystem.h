@@ -133,8 +133,10 @@ private:
     std::vector<char> layoutKnown_;
     mutable const World* elementsWorld_ = nullptr;
     mutable std::uint64_t elementsVersion_ = 0;
+    // The element list's version and the screen size at the last pass over all elements.
     const World* fullLayoutWorld_ = nullptr;
-    std::uint64_t fullLayoutVersion_ = 0;  // the element list's version at the last pass over all of them
+    std::uint64_t fullLayoutVersion_ = 0;
+    Vector2 fullLayoutScreen_{0, 0};
     mutable std::vector<Element> activeElements_;
     mutable const World* activeWorld_ = nullptr;
     mutable std::uint64_t activeVersion_ = 0;

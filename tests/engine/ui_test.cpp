@@ -174,6 +174,9 @@ TEST_F(UITest, AHiddenElementShownAgainTakesItsLayoutOrTheMoveMadeWhileHidden) {
     EXPECT_EQ(ui.FindElement("Offset"), offset->gameObject());
     page->gameObject()->SetActive(false);
     EXPECT_EQ(ui.FindElement("Offset"), nullptr) << "hidden elements are not found";
+    input.SetScreenSize(640, 360);
+    ui.Layout();
+    EXPECT_EQ(offset->transform()->position(), Vector3(345, 165, 0)) << "a hidden page follows a resize";
 }
 
 namespace {
