@@ -35,7 +35,9 @@ Json Scenery() {
                 {"linePoints", Points(4)},
                 {"lineStarts", Json::array({0})},
                 {"mastSide", -1},
-                {"keepClear", Json::array({V(menu.position), V(garage.position)})}};
+                {"keepClear", Json::array({V(menu.position), V(garage.position)})},
+                // Nothing may stand between the garage camera and the tram.
+                {"clearWays", Json::array({V(garage.position), V(garage.target)})}};
     return Json{{"name", "Scenery"}, {"components", Json::array({UiDoc::Component("LevelScenery", fields)})}};
 }
 
