@@ -292,10 +292,15 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3&
     // Equal corners share one vertex, as btTriangleMesh's own welding would
     // make them, but found through a hash instead of a scan of every vertex.
     std::unordered_map<std::array<std::uint32_t, 3>, int, CornerHash> corners;
+    btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
     auto corner = [&](int index) {
         btVector3 p = ToBt(v[size_t(index)] * scale);
         auto [it, added] = corners.try_emplace(CornerKey(p), 0);
-        if (added) it->second = triangles->findOrAddVertex(p, false);
+        if (added) {
+            it->second = triangles->findOrAddVertex(p, false);
+            low.setMin(p);
+            high.setMax(p);
+        }
         return it->second;
     };
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
@@ -304,6 +309,9 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3&
         triangles->addTriangleIndices(a, b, c);
     }
     if (triangles->getNumTriangles() == 0) return std::make_unique<btEmptyShape>();
+    // The bounds of the corners the triangles use, which the shape would
+    // otherwise find with six passes over every triangle.
+    triangles->setPremadeAabb(low, high);
     auto shape = std::make_unique<LazyMeshShape>(triangles.get());
     shape->setMargin(0.01f);
     storage = std::move(triangles);
@@ -426,13 +434,9 @@ void PhysicsWorld::Impl::ForgetPair(const btCollisionObject* a, const btCollisio
         cache->cleanOverlappingPair(*pair, &dispatcher);
 }
 
-void PhysicsWorld::Impl::BuildMeshTrees() {
-    auto build = [](const PhysicsBody& b) {
-        for (const auto& shape : b.shapes)
-            if (auto* mesh = dynamic_cast<const LazyMeshShape*>(shape.get())) mesh->Build();
-    };
-    for (const auto& [c, body] : ownBodies) build(*body);
-    for (const auto& [rb, body] : rigidBodies) build(*body);
+void PhysicsWorld::Impl::BuildMeshTrees(const PhysicsBody& b) const {
+    for (const auto& shape : b.shapes)
+        if (auto* mesh = dynamic_cast<const LazyMeshShape*>(shape.get())) mesh->Build();
 }
 
 Collider* PhysicsWorld::Impl::HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
@@ -1035,7 +1039,6 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
     Vector3 dir = Vec3::Normalized(direction);
     if (dir == Vec3::zero || !(maxDistance > 0)) return out;
     Sync();
-    impl_->BuildMeshTrees();
     float length = std::isfinite(maxDistance) ? maxDistance : 1e6f;
     btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
 
@@ -1047,7 +1050,10 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (!triggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
-            return impl->BodyOf(o) != nullptr;
+            const PhysicsBody* body = impl->BodyOf(o);
+            if (!body) return false;
+            impl->BuildMeshTrees(*body);
+            return true;
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             const btCollisionObject* o = r.m_collisionObject;
