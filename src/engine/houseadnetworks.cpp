@@ -57,47 +57,28 @@ std::vector<HouseCreative> LoadHouseCreatives(const std::string& assetRoot) {
             for (const auto& entry : json["creatives"]) {
                 if (!entry.is_object() || !entry.contains("picture") || !entry["picture"].is_string()) continue;
                 std::string pictureError;
-                const std::string path = assetRoot + "/" + entry["picture"].get<std::string>();
-                auto bytes = ReadTextFile(path, &pictureError);
-                if (!bytes) {
+                // Decoded when first drawn: a headless run never needs the pixels.
+                auto picture =
+                    Texture::LoadOnFirstUse(assetRoot + "/" + entry["picture"].get<std::string>(), &pictureError);
+                if (!picture) {
                     Log::Warning("house ads: {}", pictureError);
                     continue;
                 }
-                out.push_back({entry.value("title", std::string()), nullptr, std::move(*bytes), path});
+                out.push_back({entry.value("title", std::string()), picture});
             }
         } else {
             Log::Warning("house ads: {} has no list of creatives", index);
         }
     }
-    if (out.empty()) out.push_back({"Tramline", GeneratedCreative(), {}, {}});
+    if (out.empty()) out.push_back({"Tramline", GeneratedCreative()});
     return out;
 }
-
-namespace {
-
-// A file that does not decode keeps its turn and shows the generated board.
-void DecodeCreative(HouseCreative& creative) {
-    if (creative.picture) return;
-    std::string why;
-    auto image = DecodeImage(
-        std::span(reinterpret_cast<const std::uint8_t*>(creative.encoded.data()), creative.encoded.size()), &why);
-    if (image) {
-        creative.picture = std::make_shared<Texture>(std::move(*image));
-    } else {
-        Log::Warning("house ads: {}: {}", creative.source, why);
-        creative.picture = GeneratedCreative();
-    }
-    creative.encoded.clear();
-    creative.encoded.shrink_to_fit();
-}
-
-}  // namespace
 
 // The player.
 
 HouseAdPlayer::HouseAdPlayer(World& world, std::vector<HouseCreative> creatives, HouseAdOptions options)
     : world_(world), creatives_(std::move(creatives)), options_(options) {
-    if (creatives_.empty()) creatives_.push_back({"Tramline", GeneratedCreative(), {}, {}});
+    if (creatives_.empty()) creatives_.push_back({"Tramline", GeneratedCreative()});
 }
 
 HouseAdPlayer::~HouseAdPlayer() = default;
@@ -105,9 +86,8 @@ HouseAdPlayer::~HouseAdPlayer() = default;
 double HouseAdPlayer::Now() const { return NowOf(world_); }
 
 const HouseCreative& HouseAdPlayer::NextCreative() {
-    HouseCreative& c = creatives_[nextCreative_ % creatives_.size()];
+    const HouseCreative& c = creatives_[nextCreative_ % creatives_.size()];
     ++nextCreative_;
-    DecodeCreative(c);
     return c;
 }
 

@@ -18,13 +18,9 @@
 
 namespace engine {
 
-// A creative keeps its file's bytes until it is first shown: decoding the
-// pictures loads the image libraries, which a run that shows no ad never needs.
 struct HouseCreative {
     std::string title;
-    TexturePtr picture;   // null until first shown
-    std::string encoded;  // the picture file, while not decoded yet
-    std::string source;   // its path, for messages
+    TexturePtr picture;
 };
 
 struct HouseAdOptions {
@@ -34,8 +30,8 @@ struct HouseAdOptions {
     bool networkCSupported = true;    // the device can show network C
 };
 
-// The creatives in <assetRoot>/ads/creatives.json, not decoded yet; a
-// generated one stands in when the file is missing or unreadable.
+// The creatives in <assetRoot>/ads/creatives.json; a generated one stands in
+// when the file is missing or unreadable.
 std::vector<HouseCreative> LoadHouseCreatives(const std::string& assetRoot);
 
 // The one full-screen ad on screen at a time, for all three networks.
@@ -54,7 +50,7 @@ public:
     // False when an ad is already on screen.
     bool Play(Kind kind, Callbacks callbacks);
     void Update();
-    // Next creative in turn (banners use them too), its picture decoded.
+    // Next creative in turn (banners use them too).
     const HouseCreative& NextCreative();
     World& world() { return world_; }
     const HouseAdOptions& options() const { return options_; }
