@@ -56,6 +56,9 @@ World::~World() {
         if (!s->running && s->handle) s->handle.destroy();
     sequences_.clear();
     invocations_.clear();
+    // A dying world runs no more frames, so its callback lists can go at
+    // once instead of losing their entries tree by tree.
+    for (auto* list : {&behaviours_, &starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) list->clear();
     std::vector<GameObject*> roots;
     for (auto& g : objects_)
         if (!g->transform()->parent()) roots.push_back(g.get());
