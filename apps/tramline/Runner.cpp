@@ -67,9 +67,6 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
         options_.prefsPath.empty() ? engine::DefaultPrefsPath() : options_.prefsPath));
 
     engine::HttpService::SetOfflineByDefault(options_.offline);
-    // The first scene fetches the remote configuration as it starts: the HTTP
-    // library loads meanwhile, beside the building of the scenes.
-    if (!options_.offline) engine::HttpClient::LoadLibraryAhead();
     world_ = std::make_unique<engine::World>();
     std::uint64_t seed = options_.seedGiven
                              ? options_.seed

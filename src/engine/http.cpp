@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <future>
 #include <map>
 
 namespace engine {
@@ -18,14 +17,15 @@ namespace {
 
 static_assert(CURL_ERROR_SIZE <= 256, "HttpRequest::curlError_ must hold CURL_ERROR_SIZE bytes");
 
-// libcurl and what it pulls in (TLS among others) take milliseconds to load:
-// the first transfer has them loaded and set up on a thread of their own,
-// once per process, while the frame loop goes on. curl_global_init is not
-// thread-safe; no other curl call is made until this has finished.
-const std::shared_future<CURLcode>& LibraryLoaded() {
-    static const std::shared_future<CURLcode> loaded =
-        std::async(std::launch::async, [] { return curl_global_init(CURL_GLOBAL_DEFAULT); }).share();
-    return loaded;
+void GlobalInitOnce() {
+    // curl_global_init is not thread-safe and must run before any other curl
+    // call; a function-local static gives exactly one call.
+    static const bool initialised = [] {
+        const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+        if (code != CURLE_OK) Log::Error("http: curl_global_init failed: {}", curl_easy_strerror(code));
+        return code == CURLE_OK;
+    }();
+    (void)initialised;
 }
 
 // True for http:// and https:// (any letter case). Checked before curl sees
@@ -119,22 +119,15 @@ std::size_t HttpRequest::OnWrite(char* data, std::size_t size, std::size_t count
 
 HttpClient::HttpClient() = default;
 
-void HttpClient::LoadLibraryAhead() { LibraryLoaded(); }
-
-// Requests made while the library loads wait in active_ without a transfer;
-// an offline run, or one that never fetches, never loads it.
-bool HttpClient::Started() {
-    if (startTried_) return true;
-    if (LibraryLoaded().wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+// libcurl and what it pulls in (TLS among others) start with the first
+// transfer: an offline run, or one that never fetches, does not pay for them.
+bool HttpClient::EnsureStarted() {
+    if (startTried_) return multi_ != nullptr;
     startTried_ = true;
-    const CURLcode code = LibraryLoaded().get();
-    if (code != CURLE_OK) {
-        Log::Error("http: curl_global_init failed: {}", curl_easy_strerror(code));
-        return true;
-    }
+    GlobalInitOnce();
     multi_ = curl_multi_init();
     if (!multi_) Log::Error("http: curl_multi_init failed; every request will fail");
-    return true;
+    return multi_ != nullptr;
 }
 
 HttpClient::~HttpClient() {
@@ -173,26 +166,16 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url) {
         return Refuse(std::move(request),
                       "unsupported URL scheme '" + SchemeOf(url) + "': only http and https can be fetched");
     if (forced_ == Reachability::NotReachable) return Refuse(std::move(request), "offline");
+    if (!EnsureStarted()) return Refuse(std::move(request), "HTTP client failed to start");
+
+    CURL* easy = curl_easy_init();
+    if (!easy) return Refuse(std::move(request), "cannot create a transfer");
+    request->easy_ = easy;
     request->client_ = this;
     request->maxBody_ = maxBodyBytes_;
-    if (!Started()) {
-        active_.push_back(request);
-        return request;
-    }
-    StartWaiting();
-    if (std::string error = StartTransfer(*request); !error.empty()) return Refuse(std::move(request), error);
-    active_.push_back(request);
-    return request;
-}
 
-std::string HttpClient::StartTransfer(HttpRequest& request) {
-    if (!multi_) return "HTTP client failed to start";
-    CURL* easy = curl_easy_init();
-    if (!easy) return "cannot create a transfer";
-    request.easy_ = easy;
-
-    curl_easy_setopt(easy, CURLOPT_URL, request.url_.c_str());
-    // The URL was checked by Get; this also holds for every redirect target.
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    // The URL was checked above; this also holds for every redirect target.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -203,44 +186,24 @@ std::string HttpClient::StartTransfer(HttpRequest& request) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // Stops early when the announced length is already too big; the write
     // callback catches bodies of unannounced length.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBody_));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes_));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::OnWrite);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.curlError_.data());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->curlError_.data());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tramline");
 
     const CURLMcode added = curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
     if (added != CURLM_OK) {
         curl_easy_cleanup(easy);
-        request.easy_ = nullptr;
-        return std::string("cannot start transfer: ") + curl_multi_strerror(added);
+        request->easy_ = nullptr;
+        return Refuse(std::move(request), std::string("cannot start transfer: ") + curl_multi_strerror(added));
     }
-    return {};
-}
-
-// The requests that waited for the library get their transfers, in the order
-// they were made; those that cannot start are refused.
-void HttpClient::StartWaiting() {
-    if (std::all_of(active_.begin(), active_.end(), [](const auto& request) { return request->easy_ != nullptr; }))
-        return;
-    std::vector<std::shared_ptr<HttpRequest>> waiting;
-    std::erase_if(active_, [&](const std::shared_ptr<HttpRequest>& request) {
-        if (request->easy_) return false;
-        waiting.push_back(request);
-        return true;
-    });
-    for (auto& request : waiting) {
-        if (std::string error = StartTransfer(*request); !error.empty()) {
-            Refuse(std::move(request), error);
-            continue;
-        }
-        active_.push_back(std::move(request));
-    }
+    active_.push_back(request);
+    return request;
 }
 
 void HttpClient::Poll() {
-    if (!active_.empty() && Started()) StartWaiting();
     if (!active_.empty() && multi_) {
         auto* multi = static_cast<CURLM*>(multi_);
         int running = 0;

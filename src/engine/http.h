@@ -130,24 +130,17 @@ public:
 
     static constexpr int kMaxRedirects = 5;
 
-    // Starts loading the library on its own thread now, for a program that
-    // knows it will fetch soon: the load then overlaps what it does meanwhile.
-    static void LoadLibraryAhead();
-
 private:
     friend class HttpRequest;
     std::shared_ptr<HttpRequest> Refuse(std::shared_ptr<HttpRequest> request, std::string error);
     void Finish(HttpRequest& request, int curlCode);
     void Cancel(HttpRequest& request);
     void Detach(HttpRequest& request);
-    // Whether the library is ready (or failed to load); never waits for it.
-    bool Started();
-    std::string StartTransfer(HttpRequest& request);
-    void StartWaiting();
+    bool EnsureStarted();
 
     void* multi_ = nullptr;
     bool startTried_ = false;
-    std::vector<std::shared_ptr<HttpRequest>> active_;  // also those waiting for the library (no transfer yet)
+    std::vector<std::shared_ptr<HttpRequest>> active_;
     std::vector<std::shared_ptr<HttpRequest>> finished_;  // onComplete due on the next Poll
     std::chrono::milliseconds connectTimeout_{10'000};
     std::chrono::milliseconds totalTimeout_{30'000};

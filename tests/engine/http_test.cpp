@@ -541,21 +541,3 @@ TEST(Reachability, DefaultsAndForcing) {
     client.ForceReachability(Reachability::LocalNetwork);
     EXPECT_EQ(client.reachability(), Reachability::LocalNetwork);
 }
-
-TEST_F(HttpTest, ARequestCancelledBeforeItsTransferStartedNeverReachesTheServer) {
-    // In a fresh process the first request waits for the library to load;
-    // cancelled at once, it must end there whether the library came in time or not.
-    int calls = 0;
-    auto early = client_.Get(Url("/text"));
-    early->onComplete = [&](const HttpRequest&) { ++calls; };
-    auto later = client_.Get(Url("/text"));
-    early->Cancel();
-    EXPECT_TRUE(early->isDone());
-    EXPECT_EQ(early->error(), "cancelled");
-    EXPECT_EQ(client_.pendingCount(), 1u);
-    ASSERT_TRUE(PollUntilDone(client_, later));
-    EXPECT_TRUE(later->ok());
-    for (int i = 0; i < 5; ++i) client_.Poll();
-    EXPECT_EQ(calls, 0);
-    EXPECT_EQ(hits_, 1) << "only the request that was not cancelled was sent";
-}
