@@ -19,6 +19,7 @@
 #include "track/Track.h"
 #include "track/TrackCart.h"
 #include "tram/CartPhysicChanger.h"
+#include "tram/StopNumber.h"
 
 namespace Halvorn::Track {
 
@@ -97,6 +98,17 @@ void CartTriggerCheck::BrakeCurrentTrack() {
     if (piece && piece->brakes) piece->brakes->targetSpeed = 0.0f;
 }
 
+// On a line with several stops each passenger changes only at its own.
+void CartTriggerCheck::ChangePassengers(int stop) {
+    for (auto& g : StationDropCharacters) {
+        if (!g || !StopNumber::Serves(stop, StopNumber::Of(g.get()))) continue;
+        SetEnabledByType(g, "CharactersAi", false);
+        SetEnabledByType(g, "CharacterExit", true);
+    }
+    for (auto& g : stationPickCharacters)
+        if (g && StopNumber::Serves(stop, StopNumber::Of(g.get()))) SetEnabledByType(g, "CharactersAi", true);
+}
+
 void CartTriggerCheck::FreezeAllCarts() {
     for (auto& c : allCarts)
         if (c)
@@ -128,14 +140,11 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
     }
     if (name == Triggers::StationStop) {
         engine::Log::Info("station 1 ");
-        engine::Trace::Note(world(), "station arrival", "station1");
+        const int stop = StopNumber::Of(entered);
+        engine::Trace::Note(world(), "station arrival", stop > 0 ? "station1 stop " + std::to_string(stop) : "station1");
         BrakeCurrentTrack();
         if (gm) gm->ReachedStation();
-        for (auto& g : StationDropCharacters) {
-            SetEnabledByType(g, "CharactersAi", false);
-            SetEnabledByType(g, "CharacterExit", true);
-        }
-        for (auto& g : stationPickCharacters) SetEnabledByType(g, "CharactersAi", true);
+        ChangePassengers(stop);
     }
     if (name == Triggers::StationHold) BrakeCurrentTrack();
     if (name == Triggers::SwitchHelp) {

@@ -35,6 +35,8 @@ public:
 
 private:
     void BrakeCurrentTrack();
+    // Lets the riders of that stop off and its waiting passengers in (0: every stop's).
+    void ChangePassengers(int stop);
     void FreezeAllCarts();
 };
 

@@ -35,6 +35,8 @@ Json Emit(const Json& description, const LevelDescription& d, const LevelGeometr
     // Every cart's centre must be on the main line.
     LevelScene scene(d, g);
     LevelPassengers passengers([&scene] { return scene.NewId(); }, scene.StationSide(), static_cast<float>(d.cartLength));
+    passengers.NumberStops(d.stations.size() > 1);
+    passengers.PlanSeats(scene.RiderStops(), d.firstBoarding);
     scene.passengers = &passengers;
     for (int c = 0; c < d.carts; ++c) g.FrameAt(0, scene.CartDistance(c), "start");
     for (int c = 0; c < d.carts; ++c) scene.cartIds.push_back(scene.NewId());

@@ -56,6 +56,7 @@ LevelPassengers::LevelPassengers(std::function<long()> newId, float side, float 
         }
     for (std::size_t i = 0; i < seats_.size(); ++i) seatIds_.push_back(newId_());
     boarderTaken_.assign(seats_.size(), false);
+    seatFreeFrom_.assign(seats_.size(), 0);
     for (std::size_t i = 0; i < seats_.size(); ++i) ridersOrder_.push_back(i);
     auto fromDoors = [&](std::size_t i) {
         float d = 1e9f;
@@ -95,21 +96,47 @@ Json LevelPassengers::StationParent(const Vector3& at) const {
 // Riders sit towards the ends of the cart, away from the doors.
 std::size_t LevelPassengers::NextSeat() { return ridersOrder_[nextSeat_++ % ridersOrder_.size()]; }
 
-// A boarder takes the free seat nearest its door.
-std::size_t LevelPassengers::NextFreeSeat(int door) {
-    std::size_t best = seats_.size();
-    float bestDistance = 1e9f;
-    for (std::size_t i = 0; i < seats_.size(); ++i) {
-        if (boarderTaken_[i]) continue;
-        const float d = std::fabs(seats_[i].local.z - doorZ_[static_cast<std::size_t>(door)]) + std::fabs(seats_[i].local.x);
-        if (d < bestDistance) bestDistance = d, best = i;
+void LevelPassengers::PlanSeats(const std::vector<int>& leavesAt, int firstBoarders) {
+    for (std::size_t p = 0; p < leavesAt.size(); ++p) {
+        int& freeFrom = seatFreeFrom_[ridersOrder_[p % ridersOrder_.size()]];
+        freeFrom = std::max(freeFrom, leavesAt[p] > 0 ? leavesAt[p] : kNever);
     }
-    if (best == seats_.size()) {  // more boarders than seats: they share
+    reservedFromStart_ = firstBoarders;
+}
+
+// A boarder takes the seat nearest its door that is free by the time it
+// boards: a rider who alights at the same stop is on the way out by then.
+std::size_t LevelPassengers::NextFreeSeat(int door, int stop) {
+    auto nearest = [&](auto usable) {
+        std::size_t best = seats_.size();
+        float bestDistance = 1e9f;
+        for (std::size_t i = 0; i < seats_.size(); ++i) {
+            if (!usable(i)) continue;
+            const float d = std::fabs(seats_[i].local.z - doorZ_[static_cast<std::size_t>(door)]) + std::fabs(seats_[i].local.x);
+            if (d < bestDistance) bestDistance = d, best = i;
+        }
+        return best;
+    };
+    const long freeFromStart = std::count(seatFreeFrom_.begin(), seatFreeFrom_.end(), 0);
+    const bool spareFromStart = stop == 0 || freeFromStart > reservedFromStart_;
+    std::size_t best = nearest([&](std::size_t i) {
+        return !boarderTaken_[i] && seatFreeFrom_[i] <= stop && (seatFreeFrom_[i] > 0 || spareFromStart);
+    });
+    if (stop == 0 && reservedFromStart_ > 0) --reservedFromStart_;
+    // More passengers than seats: they share, riders' seats before boarders'.
+    if (best == seats_.size()) best = nearest([&](std::size_t i) { return !boarderTaken_[i]; });
+    if (best == seats_.size()) {
         std::fill(boarderTaken_.begin(), boarderTaken_.end(), false);
-        return NextFreeSeat(door);
+        best = nearest([](std::size_t) { return true; });
     }
     boarderTaken_[best] = true;
+    seatFreeFrom_[best] = kNever;
     return best;
+}
+
+Json& LevelPassengers::Numbered(Json& figure, int stop) const {
+    if (numberStops_ && stop > 0) figure["components"].push_back(Json{{"type", "StopNumber"}, {"fields", Json{{"stop", stop}}}});
+    return figure;
 }
 
 int LevelPassengers::NearestDoor(float z) const {
@@ -138,19 +165,21 @@ Json LevelPassengers::Figure(long id, const std::string& name, const std::string
 }
 
 Json LevelPassengers::Boarder(const std::string& name, const std::string& tag, const Vector3& cartPosition,
-                              const Quaternion& cartRotation, float alongCart, bool walking) {
+                              const Quaternion& cartRotation, float alongCart, bool walking, int stop) {
     const int door = NearestDoor(alongCart);
-    const std::size_t seat = NextFreeSeat(door);
+    const std::size_t seat = NextFreeSeat(door, stop);
     const Vector3 waiting = cartPosition + cartRotation * Vector3(side_ * kWaiting, kPlatformTop, alongCart);
     Json figure = Figure(newId_(), name, tag,
                          Walker({doorOutIds_[door], doorInIds_[door], seatIds_[seat]}, seats_[seat], walking), nullptr);
+    Numbered(figure, stop);
     ++figureCount_;
     // The holder stands in the train's frame, so the seated heading faces the aisle.
     return Json{{"name", name + "Holder"}, {"position", V(waiting)}, {"rotation", Q(cartRotation)},
                 {"children", Json::array({std::move(figure)})}};
 }
 
-Json LevelPassengers::Rider(const std::string& name, bool alights, const Vector3& platformPoint) {
+Json LevelPassengers::Rider(const std::string& name, int stop, const Vector3& platformPoint) {
+    const bool alights = stop > 0;
     const Seat& seat = seats_[NextSeat()];
     Json walker = Walker({}, seat, true);
     Json exit = nullptr;
@@ -163,6 +192,7 @@ Json LevelPassengers::Rider(const std::string& name, bool alights, const Vector3
                                     {"patrolSpeed", kPace}, {"loop", false}, {"pauseDuration", 0}}}};
     }
     Json figure = Figure(newId_(), name, alights ? SceneVocabulary::Tags::StationDropCharacters : "", std::move(walker), std::move(exit));
+    Numbered(figure, stop);
     ++figureCount_;
     figure["euler"] = V({0, seat.heading, 0});
     Vector3 at = seat.local;

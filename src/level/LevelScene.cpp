@@ -9,6 +9,13 @@ double LevelScene::CartDistance(int c) const {
     return start - d.cartLength / 2 - c * (d.cartLength + d.cartGap);
 }
 
+std::vector<int> LevelScene::RiderStops() const {
+    std::vector<int> out;
+    for (size_t i = 0; i < d.stations.size(); ++i) out.insert(out.end(), static_cast<size_t>(d.stations[i].alighting), static_cast<int>(i) + 1);
+    out.insert(out.end(), 3, 0);
+    return out;
+}
+
 int LevelScene::StationPiece(size_t i) const {
     if (i >= d.stations.size()) return -1;
     auto [line, k] = *d.FindPiece(d.stations[i].piece);

@@ -46,11 +46,14 @@ public:
     std::vector<Platform> platforms;
     // Writes the passengers and their markers; set by the builder.
     LevelPassengers* passengers = nullptr;
-    // The lead cart where it stands at the station.
-    LevelGeometry::Frame stationCart{engine::Vector3(0), engine::Quat::identity, 0};
+    // The lead cart where it stands at each station, in station order.
+    std::vector<LevelGeometry::Frame> stationCarts;
 
     // Where the lead cart's centre ... the last cart's centre stand at the start, along the main line.
     double CartDistance(int c) const;
+    // Each tram's riders in seat order: the stop (1 ...) where each gets off,
+    // every stop's alighting riders in turn, then 0 for those who ride on.
+    std::vector<int> RiderStops() const;
     // Station i's piece in the geometry (-1 without one).
     int StationPiece(size_t i = 0) const;
     // The side of the first platform the passengers use: at the start and the first station.

@@ -37,27 +37,26 @@ LevelGeometry::Frame EmitOneStation(LevelScene& s, size_t index) {
     // The lead cart's front reaches the trigger a metre before the train
     // comes to rest, at walking pace, so the stop and the camera flight
     // begin at the platform.
-    s.objects.push_back(TriggerVolume(SceneVocabulary::Triggers::StationStop,
-                                      s.g.FrameAt(line, at + s.StationStopDistance() - 1 + s.d.cartLength / 2, path),
-                                      {8, 6, 1}));
+    Json trigger = TriggerVolume(SceneVocabulary::Triggers::StationStop,
+                                 s.g.FrameAt(line, at + s.StationStopDistance() - 1 + s.d.cartLength / 2, path), {8, 6, 1});
+    const int stop = static_cast<int>(index) + 1;
+    if (s.d.stations.size() > 1) trigger["components"].push_back(Component("StopNumber", Json{{"stop", stop}}));
+    s.objects.push_back(std::move(trigger));
     const double leadStop = at + s.StationStopDistance();
     const double trainMiddle = leadStop - (s.d.carts - 1) * (s.d.cartLength + s.d.cartGap) / 2;
     LevelGeometry::Frame mid = s.g.FrameAt(line, std::min(lineLength, trainMiddle), path);
     s.platforms.push_back({mid.position + mid.right() * (side * 3.0f), mid.rotation, station.platform, side, station.sign});
     // Passengers board by the lead cart's doors where it stops, and those who
-    // alight at the first stop walk off across its platform. Every stop's
-    // trigger sends all tagged boarders in, so only the first stop's carry
-    // the tag: at later stops they wait on the platform.
+    // alight here walk off across its platform. Alighting riders pass the one
+    // holder of the line's platforms, at the first.
     const LevelGeometry::Frame cart = s.g.FrameAt(line, std::min(lineLength, leadStop - s.d.cartLength / 2), path);
-    if (index == 0) {
-        s.stationCart = cart;
-        s.objects.push_back(s.passengers->StationParent(cart.position + cart.right() * (side * 3.0f)));
-    }
+    s.stationCarts.push_back(cart);
+    if (index == 0) s.objects.push_back(s.passengers->StationParent(cart.position + cart.right() * (side * 3.0f)));
     const float cartLength = static_cast<float>(s.d.cartLength);
     for (int i = 0; i < station.boarding; ++i)
         s.objects.push_back(s.passengers->Boarder((index == 0 ? "Boarding" : "Boarding" + std::to_string(index) + "_") + std::to_string(i),
-                                                  index == 0 ? SceneVocabulary::Tags::StationPickCharacters : "",
-                                                  cart.position, cart.rotation, LevelPassengers::BoarderSpot(i, cartLength), false));
+                                                  SceneVocabulary::Tags::StationPickCharacters, cart.position, cart.rotation,
+                                                  LevelPassengers::BoarderSpot(i, cartLength), false, stop));
     return s.g.FrameAt(line, std::min(lineLength, leadStop + s.d.cartLength / 2 + 0.3), path);
 }
 
@@ -83,7 +82,7 @@ void EmitFirstBoarders(LevelScene& s) {
     const float cartLength = static_cast<float>(s.d.cartLength);
     for (int i = 0; i < s.d.firstBoarding; ++i)
         s.objects.push_back(s.passengers->Boarder("FirstBoarding" + std::to_string(i), "", start.position, start.rotation,
-                                                  LevelPassengers::BoarderSpot(i, cartLength), true));
+                                                  LevelPassengers::BoarderSpot(i, cartLength), true, 0));
 }
 
 }  // namespace Halvorn::Track::LevelEmitters

@@ -17,9 +17,6 @@ namespace {
 
 Json V2(float x, float y) { return Json::array({x, y}); }
 
-// The alighting passengers ride to the first station; every station's trigger lets all of them off.
-int Alighting(const LevelScene& s) { return s.d.stations.empty() ? 0 : s.d.stations.front().alighting; }
-
 // A coupling pulls and pushes between two pivots, one on each cart, a tenth
 // of a cart's length from its middle (where it rides its rails). A cart's
 // ends swing out of its rails in a bend, so a bar between the ends, or one
@@ -180,15 +177,20 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
                   {"children", Json::array({std::move(body), std::move(handle)})}};
         for (auto& w : wheels) tram["children"].push_back(std::move(w));
         children.push_back(std::move(tram));
-        // The tram's own passengers: seated ones, and those who alight at the station.
+        // The tram's own passengers: seated ones, and those who alight at each station.
         Json group{{"id", s.passengerIds[i]}, {"name", "Passengers" + std::to_string(i)}, {"children", Json::array()}};
         s.passengers->BeginTram();
-        for (int p = 0; p < 3 + Alighting(s); ++p) {
-            const bool alights = p < Alighting(s);
-            // Off across the platform, spread along it.
-            const Vector3 away = s.stationCart.position +
-                                 s.stationCart.rotation * Vector3(side * 4.3f, LevelPassengers::kPlatformTop, 3.0f - 2.0f * p);
-            group["children"].push_back(s.passengers->Rider((alights ? "Alighting" : "Seated") + std::to_string(p), alights, away));
+        const std::vector<int> stops = s.RiderStops();
+        for (size_t p = 0, ofStop = 0; p < stops.size(); ++p) {
+            const int stop = stops[p];
+            ofStop = p > 0 && stops[p - 1] == stop ? ofStop + 1 : 0;
+            // Off across their stop's platform, spread along it.
+            Vector3 away(0);
+            if (stop > 0) {
+                const LevelGeometry::Frame& at = s.stationCarts[static_cast<size_t>(stop - 1)];
+                away = at.position + at.rotation * Vector3(side * 4.3f, LevelPassengers::kPlatformTop, 3.0f - 2.0f * static_cast<float>(ofStop));
+            }
+            group["children"].push_back(s.passengers->Rider((stop > 0 ? "Alighting" : "Seated") + std::to_string(p), stop, away));
         }
         children.push_back(std::move(group));
     }

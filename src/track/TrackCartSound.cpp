@@ -4,6 +4,7 @@
 #include "engine/serialize.h"
 #include "engine/time.h"
 #include "engine/transform.h"
+#include "menu/PrefKeys.h"
 #include "track/TrackCart.h"
 
 #include <algorithm>
@@ -49,7 +50,21 @@ void TrackCartSound::FixedUpdate() {
     }
     lastSpeed = speed;
     lastIntensity = intensity;
+    // The sound switch is read every step, so the rolling picks up again the
+    // moment the player turns the sound back on, at the speed of that moment.
+    if (!Progress::LevelSoundsOn()) {
+        Silence();
+        return;
+    }
     for (CartSoundClipInfo& layer : clips) UpdateLayer(layer, speed, intensity);
+}
+
+void TrackCartSound::Silence() {
+    for (CartSoundClipInfo& layer : clips)
+        if (engine::AudioSource* source = layer.currentSource.get()) {
+            source->SetEnabled(false);
+            layer.currentSource.Reset();
+        }
 }
 
 float TrackCartSound::IntensityModifier() {

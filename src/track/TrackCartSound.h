@@ -1,7 +1,8 @@
 #pragma once
 // A cart's layered rolling sound: each layer's loop fades in and out with the
 // speed along its curve and rises in pitch with it; the felt acceleration and
-// the turning make the whole louder. Off the rails it fades out.
+// the turning make the whole louder. Off the rails it fades out. It keeps
+// silent while the game's sound switch is off.
 
 #include "track/CartSoundClipInfo.h"
 
@@ -43,6 +44,7 @@ public:
 private:
     float IntensityModifier();
     void UpdateLayer(CartSoundClipInfo& layer, float speed, float intensity);
+    void Silence();
     engine::AudioSource* AllocateSource();
 };
 

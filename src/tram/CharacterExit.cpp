@@ -6,6 +6,7 @@
 #include "engine/transform.h"
 #include "engine/world.h"
 #include "menu/SceneVocabulary.h"
+#include "tram/StopNumber.h"
 #include "tram/CharactersAi.h"
 
 namespace Halvorn::Track {
@@ -17,7 +18,7 @@ void CharacterExit::Start() {
         if (engine::Transform* holder = transform()->parent()) holder->SetParent(platform->transform(), true);
     if (auto* rider = GetComponent<CharactersAi>()) rider->SetEnabled(false);
     Fire("Walk");
-    engine::Trace::Note(world(), "passenger alighting", name());
+    engine::Trace::Note(world(), "passenger alighting", StopNumber::Label(*gameObject()));
 }
 
 void CharacterExit::Update() {
@@ -25,7 +26,7 @@ void CharacterExit::Update() {
     if (WalkOver() && isMoving) {
         isMoving = false;
         engine::Log::Info("done patrol");
-        engine::Trace::Note(world(), "passenger gone", name());
+        engine::Trace::Note(world(), "passenger gone", StopNumber::Label(*gameObject()));
         engine::Destroy(gameObject());
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/trace.h"
 #include "engine/transform.h"
 #include "menu/SceneVocabulary.h"
+#include "tram/StopNumber.h"
 
 namespace Halvorn::Track {
 
@@ -22,7 +23,7 @@ void CharactersAi::Update() {
     if (WalkOver() && isMoving) {
         isMoving = false;
         engine::Log::Info("done patrol");
-        engine::Trace::Note(world(), "passenger seated", name());
+        engine::Trace::Note(world(), "passenger seated", StopNumber::Label(*gameObject()));
         Fire("Enter");
         Invoke(&CharactersAi::StartAnimation, 2.0f);
     }
@@ -54,7 +55,7 @@ void CharactersAi::OnTriggerEnter(engine::Collider* other) {
             // Riders seated from the start are already within the tram.
             const bool boarding = !holder->IsChildOf(tram);
             holder->SetParent(tram, true);
-            if (boarding) engine::Trace::Note(world(), "passenger boarded", name());
+            if (boarding) engine::Trace::Note(world(), "passenger boarded", StopNumber::Label(*gameObject()));
         }
     }
     if (other->name() == SceneVocabulary::Triggers::CharAnimStart) engine::Log::Info("other object is {}", other->name());

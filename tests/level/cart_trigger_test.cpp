@@ -15,6 +15,7 @@
 #include "tram/CartPhysicChanger.h"
 #include "tram/CharacterExit.h"
 #include "tram/CharactersAi.h"
+#include "tram/StopNumber.h"
 
 #include <cmath>
 
@@ -44,8 +45,9 @@ protected:
         Run(0.1);
     }
     // The handler's reaction to entering a volume whose object has this name.
-    engine::GameObject* Enter(const std::string& name) {
+    engine::GameObject* Enter(const std::string& name, int stop = 0) {
         engine::GameObject* g = world.CreateGameObject(name);
+        if (stop > 0) g->AddComponent<StopNumber>()->stop = stop;
         auto* box = g->AddComponent<engine::BoxCollider>();
         box->isTrigger = true;
         handler->OnTriggerEnter(box);
@@ -115,6 +117,35 @@ TEST_F(Triggers, StationMovesOnlyThePassengersTaggedOneSecondAfterTheStart) {
     EXPECT_TRUE(rider->GetComponent<Exit>()->enabled());
     EXPECT_TRUE(boarder->GetComponent<Walker>()->enabled());
     EXPECT_FALSE(late->GetComponent<Walker>()->enabled()) << "tagged after the handler looked";
+}
+
+// On a line with several stops each trigger and passenger carries its stop;
+// one without belongs to every stop.
+TEST_F(Triggers, AStationChangesOnlyThePassengersOfItsOwnStop) {
+    const struct {
+        int trigger;  // the stop the trigger stands for, 0: none
+        int passenger;
+        bool changes;
+    } rows[] = {{1, 1, true}, {2, 2, true}, {1, 2, false}, {2, 1, false}, {0, 2, true}, {2, 0, true}, {0, 0, true}};
+    for (auto& r : rows) {
+        SetUp();
+        auto passenger = [&](const char* name, const char* tag, bool walking) {
+            engine::GameObject* g = world.CreateGameObject(name);
+            g->tag = tag;
+            if (r.passenger > 0) g->AddComponent<StopNumber>()->stop = r.passenger;
+            g->AddComponent<Walker>()->SetEnabled(walking);
+            g->AddComponent<Exit>()->SetEnabled(false);
+            return g;
+        };
+        engine::GameObject* rider = passenger("rider", "StationDropCharacters", true);
+        engine::GameObject* boarder = passenger("boarder", "StationPickCharacters", false);
+        Run(1.0);
+        Enter("station1Trigger", r.trigger);
+        const std::string row = "trigger " + std::to_string(r.trigger) + ", passenger " + std::to_string(r.passenger);
+        EXPECT_EQ(rider->GetComponent<Exit>()->enabled(), r.changes) << row;
+        EXPECT_EQ(rider->GetComponent<Walker>()->enabled(), !r.changes) << row;
+        EXPECT_EQ(boarder->GetComponent<Walker>()->enabled(), r.changes) << row;
+    }
 }
 
 TEST_F(Triggers, HelpAndWarningRowsStopTimeAndShowTheirObjects) {

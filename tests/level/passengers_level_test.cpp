@@ -38,6 +38,33 @@ protected:
         return g && g->transform()->parent() && g->transform()->parent()->parent() == cart->transform();
     }
     float CartSpeed() { return engine::Vec3::Magnitude(cart->GetComponent<engine::Rigidbody>()->velocity()); }
+    // Runs until the train has stood at its n-th stop and left it again.
+    double LeaveStop(int n) {
+        double stopAt = -1;
+        for (int f = 0; f < 64 * 200 && stopAt < 0; ++f) {
+            Run(kDt);
+            if (log->Count("station 1 ") == n) stopAt = now();
+        }
+        if (stopAt < 0) return -1;
+        for (int f = 0; f < 64 * 20; ++f) {
+            Run(kDt);
+            if (now() > stopAt + 3 && CartSpeed() > 0.5f) return stopAt;
+        }
+        return -1;
+    }
+    // Everyone named sits in the lead cart, each on a seat of its own.
+    void ExpectSeatsOfTheirOwn(const std::vector<std::string>& names) {
+        std::map<std::string, engine::Vector3> at;
+        for (const std::string& name : names) {
+            ASSERT_TRUE(Find(name.c_str())) << name;
+            EXPECT_TRUE(RidesTheCart(name)) << name;
+            EXPECT_FALSE(Walker(name)->isMoving) << name << " seated";
+            at[name] = cart->transform()->InverseTransformPoint(Find(name.c_str())->transform()->position());
+        }
+        for (auto a = at.begin(); a != at.end(); ++a)
+            for (auto b = std::next(a); b != at.end(); ++b)
+                EXPECT_GT(engine::Vec3::Distance(a->second, b->second), 0.5f) << a->first << " and " << b->first << " share a seat";
+    }
     engine::GameObject* cart = nullptr;
 };
 
@@ -90,6 +117,53 @@ TEST_F(LevelPassengersTest, BoardAtTheStartChangeAtTheStationAndRideAlong) {
         const engine::Vector3 now = cart->transform()->InverseTransformPoint(Find(name.c_str())->transform()->position());
         EXPECT_LT(engine::Vec3::Distance(now, local), 0.1f) << name;
     }
+    ExpectSeatsOfTheirOwn({"FirstBoarding0", "FirstBoarding1", "Seated2", "Seated3", "Seated4", "Boarding0", "Boarding1", "Boarding2"});
+}
+
+// Two stops: each lets its own riders off onto its own platform and takes its
+// own waiting passengers in; the others wait for their stop.
+TEST_F(LevelPassengersTest, AtEachOfTwoStopsItsOwnPassengersChangeAndFindSeats) {
+    MainMenu::selectedLevel = 6;
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Level6"));
+    cart = Find("Cart1");
+    ASSERT_TRUE(cart);
+    ASSERT_TRUE(Find("Boarding0Holder") && Find("Boarding1_0Holder"));
+    const engine::Vector3 firstPlatform = Find("Boarding0Holder")->transform()->position();
+    const engine::Vector3 secondPlatform = Find("Boarding1_0Holder")->transform()->position();
+
+    ASSERT_GT(LeaveStop(1), 0) << "the train stood at the first stop and left it";
+    EXPECT_EQ(Find("Alighting0"), nullptr);
+    EXPECT_EQ(Find("Alighting1"), nullptr);
+    for (const char* name : {"Alighting2", "Alighting3"}) {
+        ASSERT_TRUE(Find(name)) << name << " rides on to the second stop";
+        EXPECT_TRUE(RidesTheCart(name)) << name;
+    }
+    for (const char* name : {"Boarding1_0", "Boarding1_1"}) {
+        ASSERT_TRUE(Walker(name));
+        EXPECT_FALSE(Walker(name)->enabled()) << name << " waits for its own stop";
+        EXPECT_FALSE(RidesTheCart(name)) << name;
+    }
+
+    // At the second stop its riders walk off across its own platform.
+    double nearest[2] = {1e9, 1e9};
+    double secondStop = -1;
+    for (int f = 0; f < 64 * 200 && secondStop < 0; ++f) {
+        Run(kDt);
+        if (log->Count("station 1 ") == 2) secondStop = now();
+    }
+    ASSERT_GT(secondStop, 0);
+    for (int f = 0; f < 64 * 10; ++f) {
+        Run(kDt);
+        for (int i = 0; i < 2; ++i)
+            if (engine::GameObject* g = Find(i == 0 ? "Alighting2" : "Alighting3"))
+                nearest[i] = std::min<double>(nearest[i], engine::Vec3::Distance(g->transform()->position(), secondPlatform));
+    }
+    for (double d : nearest) EXPECT_LT(d, 4.0) << "off onto the second platform";
+    EXPECT_GT(engine::Vec3::Distance(firstPlatform, secondPlatform), 20.0f);
+    EXPECT_EQ(Find("Alighting2"), nullptr);
+    EXPECT_EQ(Find("Alighting3"), nullptr);
+    ExpectSeatsOfTheirOwn({"FirstBoarding0", "FirstBoarding1", "Seated4", "Seated5", "Seated6", "Boarding0", "Boarding1",
+                           "Boarding2", "Boarding1_0", "Boarding1_1"});
 }
 
 TEST_F(LevelPassengersTest, TheLeadCartRumblesOnlyWhileItRolls) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <algorithm>
@@ -244,6 +245,84 @@ TEST_F(Scenario, SixthLevelStopsAtBothStationsBeforeParking) {
     ASSERT_TRUE(std::regex_search(run.output, parked, std::regex("t=([0-9.]+) f=[0-9]+ info: parked"))) << run.output;
     EXPECT_GT(std::stod(parked[1]), stops[1]);
     EXPECT_NE(run.output.find("info: levelcomplete"), std::string::npos);
+}
+
+// Each stop of the two-stop level lets its own riders off and its own waiting
+// passengers in while the train stands there; nobody changes at the other stop.
+TEST_F(Scenario, SixthLevelChangesPassengersAtEachStopWhileTheTrainStandsThere) {
+    const auto trace = dir / "level6.csv";
+    ProgramRun run = Tramline("--headless --level 6 --autopilot --seed 1 --offline --trace " + trace.string() + " --prefs " + Prefs());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(trace);
+    std::string line;
+    std::getline(in, line);
+    struct Event {
+        double t;
+        std::string name, detail;
+    };
+    std::vector<Event> events;
+    std::vector<std::pair<double, double>> leadSpeed;  // (t, speed) of Cart1
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string cell; std::getline(ss, cell, ',');) f.push_back(cell);
+        f.resize(10);
+        if (!f[8].empty()) events.push_back({std::stod(f[0]), f[8], f[9]});
+        else if (f[2] == "Cart1") leadSpeed.emplace_back(std::stod(f[0]), std::fabs(std::stod(f[5])));
+    }
+    auto when = [&](const std::string& name, const std::string& detail) {
+        for (const Event& e : events)
+            if (e.name == name && e.detail == detail) return e.t;
+        return -1.0;
+    };
+    const double complete = when("level complete", "");
+    ASSERT_GT(complete, 0) << run.output;
+    const struct {
+        int stop;
+        std::vector<std::string> alighting, boarding;
+    } stops[] = {{1, {"Alighting0", "Alighting1"}, {"Boarding0", "Boarding1", "Boarding2"}},
+                 {2, {"Alighting2", "Alighting3"}, {"Boarding1_0", "Boarding1_1"}}};
+    double before = 0;
+    for (size_t k = 0; k < 2; ++k) {
+        const auto& s = stops[k];
+        const std::string tag = " stop " + std::to_string(s.stop);
+        const double arrival = when("station arrival", "station1" + tag);
+        ASSERT_GT(arrival, before) << "stop " << s.stop;
+        // The train comes to rest at the platform, then leaves it.
+        double departure = -1;
+        bool standing = false;
+        for (auto& [t, v] : leadSpeed) {
+            if (t < arrival) continue;
+            standing = standing || v < 0.05;
+            if (standing && v > 0.5) {
+                departure = t;
+                break;
+            }
+        }
+        ASSERT_GT(departure, arrival) << "stop " << s.stop;
+        const double next = k + 1 < 2 ? when("station arrival", "station1 stop " + std::to_string(s.stop + 1)) : complete;
+        for (const std::string& who : s.alighting) {
+            const double off = when("passenger alighting", who + tag), gone = when("passenger gone", who + tag);
+            EXPECT_GE(off, arrival) << who;
+            EXPECT_LT(off, departure) << who;
+            EXPECT_GT(gone, off) << who;
+            EXPECT_LT(gone, next) << who;
+        }
+        for (const std::string& who : s.boarding) {
+            const double in = when("passenger boarded", who + tag), seated = when("passenger seated", who + tag);
+            EXPECT_GE(in, arrival) << who;
+            EXPECT_GT(seated, in) << who;
+            EXPECT_LT(seated, departure) << who << " seated before the train leaves";
+        }
+        // Every row that names this stop belongs to one of its passengers.
+        size_t rows = 0;
+        for (const Event& e : events)
+            if (e.name.rfind("passenger", 0) == 0 && e.detail.size() > tag.size() &&
+                e.detail.compare(e.detail.size() - tag.size(), tag.size(), tag) == 0)
+                ++rows;
+        EXPECT_EQ(rows, 3 * s.alighting.size() + 2 * s.boarding.size()) << "stop " << s.stop;  // the riders were seated at the start
+        before = departure;
+    }
 }
 
 TEST_F(Scenario, SecondLevelFailsByCrossingWhenTheWrongBranchIsTaken) {

@@ -9,6 +9,8 @@
 #include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/prefs.h"
+#include "menu/PrefKeys.h"
 
 #include <cmath>
 
@@ -90,6 +92,7 @@ class RollingSound : public Accessories {
 public:
     void SetUp() override {
         Accessories::SetUp();
+        Preferences::Install(PreferenceStore::OpenInMemory());  // sound on
         auto* primary = cart->gameObject()->AddComponent<AudioSource>();
         primary->volume = 0.8f;
         sound = cart->gameObject()->AddComponent<TrackCartSound>();
@@ -177,6 +180,25 @@ TEST_F(RollingSound, OffTheRailsItFadesByAFifthEachStep) {
         ASSERT_TRUE(Layer("rumble"));
         EXPECT_NEAR(Layer("rumble")->volume, volume * expected, 1e-3f) << step;
     }
+}
+
+TEST_F(RollingSound, TheSoundSwitchSilencesItAndTurnsItBackOn) {
+    Roll(30);
+    Steps(6);
+    ASSERT_TRUE(Layer("rumble"));
+    const float volume = Layer("rumble")->volume;
+    Preferences::SetInt(PrefKeys::MusicKey, 1);
+    Steps(1);
+    EXPECT_EQ(Layer("rumble"), nullptr) << "silent at full speed";
+    Roll(30);
+    Steps(10);
+    EXPECT_TRUE(Playing().empty());
+    Preferences::SetInt(PrefKeys::MusicKey, 0);
+    Roll(30);
+    Steps(1);
+    ASSERT_TRUE(Layer("rumble")) << "plays again";
+    EXPECT_NEAR(Layer("rumble")->volume, volume, 1e-3f);
+    EXPECT_EQ(sound->sources.size(), 1u) << "the layer took its old source back";
 }
 
 TEST_F(RollingSound, AtRestNothingPlays) {
