@@ -283,10 +283,12 @@ void World::FreeObject(GameObject* root) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), root->transform()), siblings.end());
         root->transform()->parent_ = nullptr;
     }
-    std::unordered_map<const GameObject*, bool> doomed;
-    for (GameObject* g : all) doomed[g] = true;
+    std::vector<const GameObject*> doomed(all.begin(), all.end());
+    std::sort(doomed.begin(), doomed.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [&](const std::unique_ptr<GameObject>& g) { return doomed.count(g.get()) > 0; }),
+                                  [&](const std::unique_ptr<GameObject>& g) {
+                                      return std::binary_search(doomed.begin(), doomed.end(), g.get());
+                                  }),
                    objects_.end());
     OnHierarchyChanged();
 }
