@@ -263,8 +263,7 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         VisitHierarchy(includeInactive, [&](const GameObject& g) {
-            for (const auto& c : g.components_)
-                if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
+            for (T* t : g.GetComponents<T>()) out.push_back(t);
             return true;
         });
         return out;

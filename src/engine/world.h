@@ -73,12 +73,9 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        // Straight from each object's components: a list per object made
-        // this a memory allocation per object of the scene.
         for (GameObject* g : OrderedView())
             if (includeInactive || g->activeInHierarchy())
-                for (const auto& c : g->components())
-                    if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
+                for (T* t : g->GetComponents<T>()) out.push_back(t);
         return out;
     }
     // Every live object, roots first in creation order, each followed by its
