@@ -58,8 +58,8 @@ int RunApp(int argc, char** argv) {
     app.add_option("--levels", options.autopilotLevels, "With --autopilot from the menu: stop after N completed levels")
         ->check(CLI::Range(1, 1000))->needs(autopilotOpt);
     app.add_flag("--watch", options.watch,
-                 "With --level in the window: rebuild the level whenever its description changes, keeping the camera; "
-                 "a refused description is shown on screen")
+                 "With --level: rebuild the level whenever its description changes, keeping the camera; "
+                 "a refused description is shown on screen (and logged as \"watch: ...\") until it is mended")
         ->needs("--level");
     app.add_flag("--wrong-branch", options.wrongBranch,
                  "With --autopilot: take a branch other than the route's at every junction (for tests)");

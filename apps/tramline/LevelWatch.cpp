@@ -7,6 +7,7 @@
 #include "engine/serialize.h"
 #include "engine/transform.h"
 #include "level/LevelBuilder.h"
+#include "menu/SceneNames.h"
 
 #include <algorithm>
 #include <sstream>
@@ -14,42 +15,81 @@
 
 namespace tramline {
 
+std::string LevelWatch::DescriptionOf(const engine::SceneManager& scenes, int level) {
+    return scenes.assetRoot() + "/levels/" + Halvorn::Track::SceneNames::Level(level) + ".json";
+}
+
+void LevelWatch::RegisterLevel(engine::SceneManager& scenes, int level) {
+    const std::string scene = Halvorn::Track::SceneNames::Level(level);
+    if (scenes.HasScene(scene)) return;
+    scenes.RegisterSource(scene, [path = DescriptionOf(scenes, level)](std::string* error) {
+        return Halvorn::Track::LevelBuilder::BuildFile(path, error);
+    });
+}
+
 bool LevelWatch::Poll(engine::World& world, int every) {
     if (read_ && ++calls_ < every) return false;
     calls_ = 0;
     std::string error;
-    // A file being saved may be missing for a moment: keep what runs.
-    auto text = engine::ReadTextFile(path_, &error);
-    if (!text) return false;
-    if (!read_) {
-        read_ = true;
-        text_ = *text;
+    // Compared by content: an editor's rename over the file, or a delete
+    // and write, is a change like any other.
+    std::optional<std::string> text = engine::ReadTextFile(path_, &error);
+    if (read_ && text == text_) return false;
+    const bool first = !read_;
+    read_ = true;
+    text_ = std::move(text);
+    if (!text_) {
+        Refuse(world, error + " (deleted, or being replaced?)");
         return false;
     }
-    if (*text == text_) return false;
-    text_ = *text;
+    if (text_->find_first_not_of(" \t\r\n") == std::string::npos) {
+        // An editor that truncates the file before writing it out leaves it so for a moment.
+        Refuse(world, path_ + ": empty (still being saved?)");
+        return false;
+    }
+    if (first && Running(world)) return false;
     return Reload(world);
+}
+
+bool LevelWatch::Running(engine::World& world) const {
+    const engine::Scene* active = world.scenes().GetActiveScene();
+    return active && active->name == scene_;
+}
+
+void LevelWatch::Refuse(engine::World& world, const std::string& why) {
+    message_ = why;
+    if (Running(world)) {
+        headline_ = "The level's description is refused; the level keeps running until the file is mended:";
+        engine::Log::Warning("watch: {} refused, the level keeps running:\n{}", path_, why);
+    } else {
+        headline_ = "The level's description is refused; the level opens as soon as the file is mended:";
+        engine::Log::Warning("watch: {} refused, waiting for it to be mended:\n{}", path_, why);
+    }
 }
 
 bool LevelWatch::Reload(engine::World& world) {
     std::string error;
     if (!Halvorn::Track::LevelBuilder::BuildFile(path_, &error)) {
-        message_ = error;
-        engine::Log::Warning("watch: {} refused, the level keeps running:\n{}", path_, error);
+        Refuse(world, error);
         return false;
     }
-    message_.clear();
-    engine::GameObject* camera = world.Find("MainCamera");
+    // Another scene (the empty first one, or the menu after the level
+    // ended) has no camera of the level's to keep.
+    const bool running = Running(world);
+    engine::GameObject* camera = running ? world.Find("MainCamera") : nullptr;
     const bool keep = camera != nullptr;
     const engine::Vector3 position = keep ? camera->transform()->position() : engine::Vector3();
     const engine::Quaternion rotation = keep ? camera->transform()->rotation() : engine::Quaternion();
     if (!world.scenes().LoadSceneNow(scene_)) {
-        message_ = "cannot load " + scene_;
+        Refuse(world, "the level " + scene_ + " could not be loaded (see the log)");
         return false;
     }
+    message_.clear();
+    // A pop-up that held the old level's time does not hold the new one.
+    world.clock().timeScale = 1.0f;
     if (engine::GameObject* fresh = world.Find("MainCamera"); fresh && keep)
         fresh->transform()->SetPositionAndRotation(position, rotation);
-    engine::Log::Info("watch: {} reloaded", path_);
+    engine::Log::Info("watch: {} {}", path_, running ? "reloaded" : "loaded");
     return true;
 }
 
@@ -58,7 +98,7 @@ void LevelWatch::AttachOverlay(engine::World& world) {
     if (!renderer) return;
     renderer->AddLayer2D(100, [this](engine::World&, engine::backend::GraphicsDevice& device) {
         if (message_.empty()) return;
-        std::vector<std::string> lines;
+        std::vector<std::string> lines{headline_};
         std::stringstream in(message_);
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         const int size = std::max(14, device.frameHeight() / 40);

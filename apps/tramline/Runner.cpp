@@ -105,6 +105,8 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
         pilot.wrongBranch = options_.wrongBranch;
     }
 
+    const bool watching = options_.watch && options_.level > 0;
+    if (watching) LevelWatch::RegisterLevel(scenes, options_.level);
     const std::string& firstOfList = scenes.buildList().front();
     std::string first = options_.scene.empty() ? firstOfList : options_.scene;
     if (!scenes.HasScene(first)) {
@@ -118,6 +120,9 @@ bool GameSession::Start(std::string* error, const std::function<void(engine::Wor
             Halvorn::Ads::AdManager::instance->openMenuOnStart = false;
     }
     if (!scenes.LoadSceneNow(first)) {
+        // A watched level refused at start waits over the empty first scene
+        // until its description is mended (LevelWatch shows why).
+        if (watching) return true;
         *error = "the scene '" + first + "' could not be loaded (see the log)";
         return false;
     }
@@ -140,6 +145,11 @@ void GameSession::InstallAdNetworks() {
     engine::InstallHouseNetworks(*world_, world_->scenes().assetRoot(), house);
 }
 
+std::optional<LevelWatch> WatchLevel(const RunOptions& options, engine::World& world) {
+    if (!options.watch || options.level <= 0) return std::nullopt;
+    return LevelWatch(LevelWatch::DescriptionOf(world.scenes(), options.level), Halvorn::Track::SceneNames::Level(options.level));
+}
+
 int RunHeadless(const RunOptions& options) {
     GameSession session(options);
     std::string error;
@@ -149,13 +159,18 @@ int RunHeadless(const RunOptions& options) {
     }
     engine::World& world = session.world();
     const float dt = static_cast<float>(options.dt);
+    std::optional<LevelWatch> watch = WatchLevel(options, world);
+    auto frame = [&] {
+        if (watch) watch->Poll(world);
+        world.Frame(dt);
+    };
     if (options.autopilot) {
         // Bounded: a run that neither ends nor fails within an hour of frames
         // (or --seconds) is reported as failed; from the menu without --levels
         // it runs until then.
         auto* pilot = world.FindService<Autopilot>();
         const double limit = options.seconds ? *options.seconds : 3600.0;
-        while (!pilot->result() && world.clock().unscaledTime < limit) world.Frame(dt);
+        while (!pilot->result() && world.clock().unscaledTime < limit) frame();
         if (!pilot->result()) {
             if (!pilot->singleLevel && pilot->levels == 0 && pilot->completed() > 0) {
                 engine::Log::Info("autopilot: {} levels completed in {} s", pilot->completed(), limit);
@@ -168,7 +183,7 @@ int RunHeadless(const RunOptions& options) {
     }
     long frames = options.frames ? *options.frames
                                  : static_cast<long>(std::llround((options.seconds ? *options.seconds : 10.0) / options.dt));
-    for (long i = 0; i < frames; ++i) world.Frame(dt);
+    for (long i = 0; i < frames; ++i) frame();
     return 0;
 }
 
@@ -209,12 +224,8 @@ int RunWindowed(const RunOptions& options) {
         return 0;
     }
     const bool shooting = !options.screenshot.empty();
-    std::optional<LevelWatch> watch;
-    if (options.watch && options.level > 0) {
-        watch.emplace(world.scenes().assetRoot() + "/levels/" + Halvorn::Track::SceneNames::Level(options.level) + ".json",
-                      Halvorn::Track::SceneNames::Level(options.level));
-        watch->AttachOverlay(world);
-    }
+    std::optional<LevelWatch> watch = WatchLevel(options, world);
+    if (watch) watch->AttachOverlay(world);
     bool wasPaused = false;
     while (runner.PumpEvents(world)) {
         if (watch) watch->Poll(world);

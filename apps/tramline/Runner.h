@@ -3,6 +3,7 @@
 
 #include "engine/log.h"
 #include "engine/world.h"
+#include "tramline/LevelWatch.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,7 @@ struct RunOptions {
     std::string screenshot;     // write a PNG of the frame at `screenshotAt` and exit
     double screenshotAt = 0;
     bool stats = false;
-    bool watch = false;         // rebuild the --level in the window whenever its description changes
+    bool watch = false;         // rebuild the --level whenever its description changes (window and headless)
     int benchFrames = 0;        // measure this many frames and print the timings
 };
 
@@ -62,6 +63,9 @@ private:
     std::vector<std::shared_ptr<engine::LogSink>> sinks_;
     std::unique_ptr<engine::World> world_;
 };
+
+// The designer's loop of `--level N --watch`, or none.
+std::optional<LevelWatch> WatchLevel(const RunOptions& options, engine::World& world);
 
 // The headless run: exit code 0 when the time is up.
 int RunHeadless(const RunOptions& options);

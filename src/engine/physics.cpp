@@ -872,6 +872,13 @@ void PhysicsWorld::SyncBodies() {
             btVector3 w = bt->getAngularVelocity() * bt->getAngularFactor();
             bt->setLinearVelocity(v);
             bt->setAngularVelocity(w);
+            // Forces added earlier in this step were taken with the old axes;
+            // on a newly frozen axis they would leave a velocity the body
+            // keeps for ever, as nothing can take it off again.
+            const btVector3 force = bt->getTotalForce(), torque = bt->getTotalTorque();
+            bt->clearForces();
+            bt->applyCentralForce(force);
+            bt->applyTorque(torque);
             b.constraints = constraints;
         }
         if (rb->transform()->version() != b.transformVersion) {

@@ -26,6 +26,7 @@ const auto uiRectRegistration = RegisterComponent<UIRect>("UIRect")
 const auto canvasRegistration = RegisterComponent<Canvas>("Canvas")
                                     .Field("scaleMode", &Canvas::scaleMode)
                                     .Field("referenceResolution", &Canvas::referenceResolution)
+                                    .Field("screenMatchMode", &Canvas::screenMatchMode)
                                     .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
                                     .Field("constantScaleFactor", &Canvas::constantScaleFactor)
                                     .Field("sortingOrder", &Canvas::sortingOrder);
@@ -193,11 +194,15 @@ Vector2 Canvas::screenSize() const {
 float Canvas::scaleFactor() const {
     if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
-    const ScaleInputs inputs{screenSize(), referenceResolution, scaleMode, matchWidthOrHeight};
+    const ScaleInputs inputs{screenSize(), referenceResolution, scaleMode, screenMatchMode, matchWidthOrHeight};
     if (inputs == scaleInputs_) return scale_;
-    float byWidth = std::log2(inputs.screen.x / referenceResolution.x);
-    float byHeight = std::log2(inputs.screen.y / referenceResolution.y);
-    scale_ = std::exp2(Scalar::Lerp(byWidth, byHeight, Scalar::Clamp01(matchWidthOrHeight)));
+    const float byWidth = inputs.screen.x / referenceResolution.x, byHeight = inputs.screen.y / referenceResolution.y;
+    switch (screenMatchMode) {
+        case ScreenMatchMode::Expand: scale_ = std::min(byWidth, byHeight); break;
+        case ScreenMatchMode::Shrink: scale_ = std::max(byWidth, byHeight); break;
+        default:
+            scale_ = std::exp2(Scalar::Lerp(std::log2(byWidth), std::log2(byHeight), Scalar::Clamp01(matchWidthOrHeight)));
+    }
     scaleInputs_ = inputs;
     return scale_;
 }

@@ -142,9 +142,14 @@ private:
 class Canvas final : public Behaviour {
 public:
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+    // How ScaleWithScreenSize fits the reference page to the screen: blend the
+    // width and height ratios, or take the smaller (the page grows beyond the
+    // reference along one side, Expand) or the larger (it shrinks, Shrink).
+    enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
 
     ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
     Vector2 referenceResolution{1280, 720};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0;   // 0: match width, 1: match height
     float constantScaleFactor = 1;  // for ConstantPixelSize
     int sortingOrder = 0;
@@ -161,6 +166,7 @@ private:
     struct ScaleInputs {
         Vector2 screen{-1, -1}, referenceResolution{0, 0};
         ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
+        ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
         float matchWidthOrHeight = 0;
         bool operator==(const ScaleInputs&) const = default;
     };

@@ -48,6 +48,7 @@ void AiTramAnimation::OnTriggerEnter(engine::Collider* other) {
     if (gm) gm->SetTouchLook(false);
     Invoke(&AiTramAnimation::LevelFailed, 2.0f);
     CrashSteps::ReleaseFromRails(allCarts);
+    CrashSteps::HoldCouplings();
 }
 
 void AiTramAnimation::LevelFailed() { RunLevelFailedRoutine("ai tram reached the train"); }

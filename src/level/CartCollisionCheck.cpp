@@ -18,6 +18,7 @@ void CartCollisionCheck::OnCollisionEnter(const engine::Collision& collision) {
     engine::Log::Info("name of collistion {}", name);
     if (name != SceneVocabulary::AiTramBody) return;
     if (GameManager* gm = GameManager::_instance) gm->isLevelFailed = true;
+    CrashSteps::HoldCouplings();
     const engine::Vector3 centre = collision.gameObject->transform()->position();
     for (const auto& cart : allCarts) {
         if (!cart) continue;

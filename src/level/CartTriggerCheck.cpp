@@ -13,6 +13,7 @@
 #include "level/CrashSteps.h"
 #include "level/GameManager.h"
 #include "level/UiController.h"
+#include "level/WreckEnd.h"
 #include "menu/PrefKeys.h"
 #include "menu/SceneVocabulary.h"
 #include "track/SpeedControl.h"
@@ -113,6 +114,7 @@ void CartTriggerCheck::FreezeAllCarts() {
     for (auto& c : allCarts)
         if (c)
             if (auto* body = c->GetComponent<engine::Rigidbody>()) body->constraints = engine::RigidbodyConstraints::FreezeAll;
+    CrashSteps::HoldCouplings();
 }
 
 void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
@@ -183,6 +185,7 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
             boom->SetActive(true);
         }
         FreezeAllCarts();
+        if (auto* end = entered->GetComponent<WreckEnd>()) Invoke(&CartTriggerCheck::WreckFailed, end->seconds);
     }
     if (name == Triggers::AiBrake) {
         GameManager::gameIsActive = false;
@@ -208,7 +211,8 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         if (SpeedControl* control = ThrottleControl()) control->canSwitch = false;
     if (name == Triggers::AiTram)
         if (auto* ai = entered->GetComponent<AiTriggerCheck>()) ai->ActivateAiTram();
-    if (name == Triggers::CartPhysicChanger) {
+    // A wrecked train's couplings stay held for good (CrashSteps::HoldCouplings).
+    if (name == Triggers::CartPhysicChanger && !CrashSteps::TrainWrecked()) {
         if (auto* changer = entered->GetComponent<CartPhysicChanger>()) {
             float value = static_cast<float>(changer->breakTorque);
             for (auto& j : allJoints) {
@@ -238,6 +242,8 @@ void CartTriggerCheck::DisableTurnRightObj() {
 }
 
 void CartTriggerCheck::LevelFailed() { RunLevelFailedRoutine("track crossed"); }
+
+void CartTriggerCheck::WreckFailed() { RunLevelFailedRoutine("crash"); }
 
 namespace {
 const auto registration =

@@ -32,6 +32,8 @@ public:
     void DisableTurnLeftObj();
     void DisableTurnRightObj();
     void LevelFailed();
+    // The end a wrecking trigger's level data schedules (WreckEnd).
+    void WreckFailed();
 
 private:
     void BrakeCurrentTrack();

@@ -4,10 +4,13 @@
 #include "engine/serialize.h"
 #include "engine/world.h"
 #include "level/GameManager.h"
+#include "level/TramJoint.h"
 #include "track/SpeedAndForce.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
 #include "menu/SceneVocabulary.h"
+
+#include <limits>
 
 namespace Halvorn::Track {
 
@@ -38,6 +41,19 @@ void CrashSteps::WatchCrash() {
     // Reached by name: the level plays the same whether or not the camera has them.
     for (const char* type : {"LookAtCam", "CameraShake"})
         for (engine::Behaviour* b : engine::BehavioursNamed(*gm->mainCamera, type)) b->SetEnabled(true);
+}
+
+void CrashSteps::HoldCouplings() {
+    constexpr float unbreakable = std::numeric_limits<float>::infinity();
+    for (engine::FixedJoint* joint : engine::World::Current()->FindObjectsOfType<engine::FixedJoint>())
+        if (joint->gameObject()->name == SceneVocabulary::CouplingStub) joint->breakForce = joint->breakTorque = unbreakable;
+}
+
+bool CrashSteps::TrainWrecked() {
+    if (GameManager::_instance && GameManager::_instance->isLevelFailed) return true;
+    for (const TramJoint* coupling : engine::World::Current()->FindObjectsOfType<TramJoint>())
+        if (coupling->isFailed) return true;
+    return false;
 }
 
 void CrashSteps::ReleaseFromRails(const Carts& carts) {

@@ -1,6 +1,7 @@
 #pragma once
 // Steps the failure watchers share: freezing the train, holding the lead
-// cart on its piece, and pointing the level camera at the crash.
+// cart on its piece and its couplings together, and pointing the level
+// camera at the crash.
 
 #include "engine/object.h"
 
@@ -24,6 +25,13 @@ public:
     static void WatchCrash();
     // Takes each cart off the rails: its TrackCart stops holding it.
     static void ReleaseFromRails(const Carts& carts);
+    // Makes every coupling of the scene unbreakable: a wrecked train's
+    // couplings stay as they are, so nothing breaks after the failure and no
+    // second cause follows the first.
+    static void HoldCouplings();
+    // Whether the level has failed in a way that wrecks the train (any
+    // failure watcher, a coupling's among them, has acted).
+    static bool TrainWrecked();
 };
 
 }  // namespace Halvorn::Track

@@ -27,6 +27,7 @@ void HudKeys::PushStick(int direction) {
         stick->Release();
         return;
     }
+    stick->FollowScreen();
     const engine::Vector3& rest = stick->m_StartPos;
     stick->MoveKnobTowards({rest.x + static_cast<float>(direction) * stick->MovementRange, rest.y});
 }

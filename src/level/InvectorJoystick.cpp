@@ -8,6 +8,7 @@
 #include "level/UiController.h"
 #include "track/SpeedControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Halvorn::Track {
@@ -15,11 +16,29 @@ namespace Halvorn::Track {
 using engine::Vector3;
 
 void InvectorJoystick::Awake() {
-    MovementRange *= static_cast<float>(world().Get<engine::Input>().screenWidth());
-    m_StartPos = transform()->position();
+    rangeOfWidth_ = MovementRange;
+    restLocal_ = transform()->localPosition();
+    TakeScreen();
     localValueX = transform()->localPosition().x;
     m_UseX = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyHorizontal;
     m_UseY = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyVertical;
+}
+
+void InvectorJoystick::TakeScreen() {
+    const auto& input = world().Get<engine::Input>();
+    screen_ = {static_cast<float>(input.screenWidth()), static_cast<float>(input.screenHeight())};
+    engine::Transform* parent = transform()->parent();
+    m_StartPos = parent ? parent->TransformPoint(restLocal_) : restLocal_;
+    auto* rect = GetComponent<engine::ui::UIRect>();
+    engine::ui::Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
+    const float pixelsPerUnit = canvas ? canvas->scaleFactor() : 1.0f;
+    MovementRange = std::max(rangeOfWidth_ * screen_.x, kLeastTravel * pixelsPerUnit);
+}
+
+void InvectorJoystick::FollowScreen() {
+    const auto& input = world().Get<engine::Input>();
+    if (screen_.x != static_cast<float>(input.screenWidth()) || screen_.y != static_cast<float>(input.screenHeight()))
+        TakeScreen();
 }
 
 // The axes are registered whenever the stick is enabled, not only when it is
@@ -29,6 +48,7 @@ void InvectorJoystick::OnEnable() { CreateVirtualAxes(); }
 
 void InvectorJoystick::OnDisable() {
     // A finger still on the knob when the HUD hides never sends its release.
+    FollowScreen();
     transform()->SetPosition(m_StartPos);
     RemoveVirtualAxes();
 }
@@ -52,6 +72,7 @@ void InvectorJoystick::OnDrag(const engine::ui::PointerEventData& e) { MoveKnobT
 void InvectorJoystick::OnPointerUp(const engine::ui::PointerEventData&) { Release(); }
 
 void InvectorJoystick::MoveKnobTowards(const engine::Vector2& screenPoint) {
+    FollowScreen();
     Vector3 offset{0, 0, 0};
     if (m_UseX) offset.x = std::trunc(screenPoint.x - m_StartPos.x);
     if (m_UseY) offset.y = std::trunc(screenPoint.y - m_StartPos.y);
@@ -63,6 +84,7 @@ void InvectorJoystick::MoveKnobTowards(const engine::Vector2& screenPoint) {
 }
 
 void InvectorJoystick::Release() {
+    FollowScreen();
     transform()->SetPosition(m_StartPos);
     UpdateVirtualAxes(m_StartPos);
 }

@@ -24,9 +24,12 @@ class InvectorJoystick : public engine::Behaviour,
 public:
     // Beyond this local x (HUD units, relative to the knob's parent) a push throws a junction.
     static constexpr float kSwitchThreshold = 100.0f;
+    // The least travel in HUD units: a HUD page narrower than the screen's
+    // pixels (a portrait or 4:3 window) must still let the knob pass the threshold.
+    static constexpr float kLeastTravel = 1.28f * kSwitchThreshold;
 
     // Level data gives it as a fraction of the screen width; from creation on
-    // it is the knob's travel in pixels.
+    // it is the knob's travel in pixels, at least kLeastTravel HUD units.
     float MovementRange = 100;
     AxisOption axesToUse = AxisOption::Both;
     std::string horizontalAxisName = "Horizontal";
@@ -50,12 +53,20 @@ public:
     void MoveKnobTowards(const engine::Vector2& screenPoint);
     // The knob back at rest.
     void Release();
+    // After the window changed size: the rest place and the travel in pixels
+    // worked out again for the new layout (the knob's place in the HUD stays).
+    void FollowScreen();
 
 private:
+    void TakeScreen();
     void CreateVirtualAxes();
     void RemoveVirtualAxes();
     void UpdateVirtualAxes(const engine::Vector3& knob);
     void ChooseJunction();
+
+    float rangeOfWidth_ = 0;           // the level data's fraction of the screen width
+    engine::Vector3 restLocal_{0, 0, 0};  // the rest place in the parent's HUD units
+    engine::Vector2 screen_{0, 0};     // the screen the pixel values were taken for
 };
 
 }  // namespace Halvorn::Track

@@ -241,7 +241,7 @@ bool Attempt(std::vector<LevelDescriptionError>& errors, Step&& step) {
 }
 
 void ParseTrigger(const Reader& t, LevelDescription& out) {
-    t.OnlyKeys({"name", "at", "size", "on", "breakTorque"});
+    t.OnlyKeys({"name", "at", "size", "on", "breakTorque", "failAfter"});
     TriggerDescription trigger;
     trigger.path = t.Child("at");
     trigger.name = t.String("name", "");
@@ -255,6 +255,10 @@ void ParseTrigger(const Reader& t, LevelDescription& out) {
     } else if (t.Has("breakTorque")) {
         Reader::Fail(t.Child("breakTorque"), "only a cartPhysicChanger trigger takes one");
     }
+    if (trigger.name == SceneVocabulary::Triggers::LevelFailed)
+        trigger.failAfter = t.Number("failAfter", 0, 0, 60);
+    else if (t.Has("failAfter"))
+        Reader::Fail(t.Child("failAfter"), "only a levelFailedTrigger takes one");
     out.triggers.push_back(std::move(trigger));
 }
 

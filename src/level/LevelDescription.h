@@ -59,6 +59,7 @@ struct TriggerDescription {
     double at = 0;
     engine::Vector3 size{8, 6, 1};
     int breakTorque = 0;  // a "cartPhysicChanger": the couplings' new strength
+    double failAfter = 0;  // a "levelFailedTrigger": seconds from the wreck to the failed level (0: no end of its own)
 };
 
 struct StationDescription {

@@ -4,6 +4,7 @@
 #include "track/SpeedControl.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace Halvorn::Track::LevelEmitters {
 
@@ -11,6 +12,11 @@ using engine::Json;
 using namespace SceneJson;
 
 namespace {
+
+// The page is 720 units along the window's shorter side, whatever its shape:
+// text and buttons keep their size on screen from a 4:3 window to full HD
+// and in portrait, where matching the width would shrink them to half.
+Json HudCanvasFields() { return Json{{"referenceResolution", Json::array({720, 720})}, {"screenMatchMode", 1}}; }
 
 struct HudIds {
     long aiPopUp = 0, turningPopUp = 0, turnLeft = 0, turnRight = 0;
@@ -49,15 +55,19 @@ Json PopUp(LevelScene& s, const char* name, const char* closeName, long id, cons
                                  HudButton(s, closeName, {0.5f, 0.5f}, {200, 70}, {0, -70}, "OK")});
     return p;
 }
+// Below the readouts and above the throttle's top, so a shown arrow covers nothing the driver reads.
 Json TurnArrow(LevelScene& s, const char* name, long id, float x, const char* text) {
-    Json a = Rect(s, name, {0.5f, 1}, {300, 80}, {x, -130}, Json::array({ImageOf({0.95f, 0.8f, 0.1f, 0.9f})}), id);
+    Json a = Rect(s, name, {0.5f, 1}, {240, 70}, {x, -258}, Json::array({ImageOf({0.95f, 0.8f, 0.1f, 0.9f})}), id);
     a["active"] = false;
-    a["children"] = Json::array({Label(s, text, {290, 70}, 30)});
+    a["children"] = Json::array({Label(s, text, {230, 62}, 26)});
     return a;
 }
 
 // The junction controls, the driver stick, camera, music and pause, the
-// help pop-ups and the turn arrows; pop-ups last, so they lie on top.
+// help pop-ups and the turn arrows; pop-ups last, so they lie on top. The
+// HUD's page is at least 720 units each way (`EmitHud`), so everything here
+// fits a 720 x 720 page: the corners' clusters never meet, and the top
+// right buttons stay clear of the banner the level shows at the top centre.
 void AddHudControls(LevelScene& s, HudIds& ids, Json& children) {
     ids = {s.NewId(), s.NewId(), s.NewId(), s.NewId()};
     children.push_back(HudButton(s, SceneVocabulary::SwitchLeftButton, {0, 0}, {150, 70}, {100, 250}, "< Left"));
@@ -70,11 +80,11 @@ void AddHudControls(LevelScene& s, HudIds& ids, Json& children) {
                                                       Component("InvectorJoystick", Json{{"MovementRange", 0.1},
                                                                                          {"axesToUse", 1}})}))});
     children.push_back(std::move(base));
-    children.push_back(HudButton(s, SceneVocabulary::CameraButton, {1, 1}, {130, 60}, {-85, -45}, "Camera"));
-    children.push_back(HudButton(s, SceneVocabulary::MusicButton, {1, 1}, {130, 60}, {-225, -45}, "Music"));
+    children.push_back(HudButton(s, SceneVocabulary::CameraButton, {1, 1}, {110, 60}, {-75, -45}, "Camera"));
+    children.push_back(HudButton(s, SceneVocabulary::MusicButton, {1, 1}, {110, 60}, {-195, -45}, "Music"));
     children.push_back(HudButton(s, SceneVocabulary::PauseButton, {0, 1}, {130, 60}, {85, -45}, "Pause"));
-    children.push_back(TurnArrow(s, SceneVocabulary::TurnLeftArrow, ids.turnLeft, -200, "<< Turn left"));
-    children.push_back(TurnArrow(s, SceneVocabulary::TurnRightArrow, ids.turnRight, 200, "Turn right >>"));
+    children.push_back(TurnArrow(s, SceneVocabulary::TurnLeftArrow, ids.turnLeft, -150, "<< Turn left"));
+    children.push_back(TurnArrow(s, SceneVocabulary::TurnRightArrow, ids.turnRight, 150, "Turn right >>"));
     children.push_back(PopUp(s, SceneVocabulary::AiPopUp, SceneVocabulary::AiPopUpClose, ids.aiPopUp,
                              "A tram is ahead: slow down"));
     children.push_back(PopUp(s, SceneVocabulary::TurningPopUp, SceneVocabulary::TurningPopUpClose, ids.turningPopUp,
@@ -96,8 +106,10 @@ double RouteDistance(const LevelScene& s, int line, double at) {
 }
 
 // Marks beside the throttle: brake at the bottom (where the brakes squeal),
-// the line's cruising speed, and full power at the top.
+// the line's cruising speed, and full power at the top. A cruising mark
+// close to either end (or at it) keeps its label a line away from that end's.
 void AddThrottleMarks(LevelScene& s, Json& children) {
+    constexpr float kLabelHeight = 26, kLabelGap = 2;
     const float max = static_cast<float>(s.d.sliderMax), height = 340;
     const float cruise = static_cast<float>(s.d.driveSpeed) / (SpeedControl::kReferenceFrameTime * 50);
     const struct {
@@ -111,19 +123,23 @@ void AddThrottleMarks(LevelScene& s, Json& children) {
     for (const auto& m : marks) {
         const float y = -height / 2 + height * m.value / max;
         children.push_back(Rect(s, m.name, {0.5f, 0.5f}, {20, 4}, {-30, y}, Json::array({ImageOf(m.colour)})));
-        children.push_back(Rect(s, "MarkLabel", {0.5f, 0.5f}, {90, 26}, {-90, y},
+        const bool between = std::string_view(m.name) == "MarkCruise";
+        const float labelY =
+            between ? std::clamp(y, -height / 2 + kLabelHeight + kLabelGap, height / 2 - kLabelHeight - kLabelGap) : y;
+        children.push_back(Rect(s, "MarkLabel", {0.5f, 0.5f}, {90, kLabelHeight}, {-90, labelY},
                                 Json::array({Component("Text", Json{{"text", m.text}, {"fontSize", 20}, {"alignment", 5}})})));
     }
 }
 
-// The speed and next-stop readouts at the left, below where the turn arrows
-// show (a long stop name runs under them), and what they count against.
+// The speed and next-stop readouts at the left, under the countdown's row
+// and above where the turn arrows show, wide enough for the longest stop
+// name with its distance, and what they count against.
 void AddReadouts(LevelScene& s, Json& children, Json& components) {
     const long speedId = s.NewId(), stopId = s.NewId();
     Json readoutText = Component("Text", Json{{"text", ""}, {"fontSize", 28}, {"alignment", 3}});
     Json stopLabel = Component("Text", Json{{"text", ""}, {"fontSize", 24}, {"alignment", 3}});
-    children.push_back(Rect(s, "SpeedText", {0, 1}, {260, 40}, {150, -200}, Json::array({readoutText}), speedId));
-    children.push_back(Rect(s, "StopText", {0, 1}, {260, 36}, {150, -240}, Json::array({stopLabel}), stopId));
+    children.push_back(Rect(s, "SpeedText", {0, 1}, {320, 36}, {180, -166}, Json::array({readoutText}), speedId));
+    children.push_back(Rect(s, "StopText", {0, 1}, {320, 32}, {180, -202}, Json::array({stopLabel}), stopId));
     const double half = s.d.cartLength / 2, startFront = s.CartDistance(0) + half;
     Json stops = Json::array(), names = Json::array();
     for (size_t i = 0; i < s.d.stations.size(); ++i) {
@@ -160,25 +176,29 @@ void EmitHud(LevelScene& s) {
     Json handleArea = Rect(s, "Handle Slide Area", {0.5f, 0.5f}, {24, 340}, {0, 0});
     handleArea["children"] = Json::array(
         {Rect(s, "Handle", {0.5f, 0.5f}, {46, 34}, {0, 0}, Json::array({ImageOf({0.92f, 0.92f, 0.9f, 1})}), handleId)});
-    Json sliderObj = Rect(s, SceneVocabulary::ThrottleSlider, {1, 0}, {80, 360}, {-90, 240},
+    Json sliderObj = Rect(s, SceneVocabulary::ThrottleSlider, {1, 0}, {80, 360}, {-90, 225},
                           Json::array({Component("Slider", Json{{"minValue", 0}, {"maxValue", max}, {"wholeNumbers", true}, {"direction", 2},
                                                                 {"fillRect", LevelScene::Ref(LevelScene::ComponentId(fillId, 0))}, {"handleRect", LevelScene::Ref(LevelScene::ComponentId(handleId, 0))}})}),
                           s.sliderId);
     sliderObj["children"] = Json::array({std::move(fillArea), std::move(handleArea)});
     AddThrottleMarks(s, sliderObj["children"]);
-    // Below the top-centre banner, which the level shows while driving.
-    Json timer = Rect(s, SceneVocabulary::TimerText, {0.5f, 1}, {220, 64}, {0, -96}, Json::array({TextOf("--:--", 44)}), s.timerTextId);
-    auto hand = [&](const char* name, long id, const char* text, float y) {
-        Json h = Rect(s, name, {1, 0}, {300, 90}, {-300, y}, Json::array({ImageOf({0.05f, 0.05f, 0.08f, 0.75f})}), id);
+    // Below the top-centre banner, which the level shows while driving, and
+    // below the top row of buttons.
+    Json timer = Rect(s, SceneVocabulary::TimerText, {0.5f, 1}, {180, 64}, {0, -112}, Json::array({TextOf("--:--", 44)}), s.timerTextId);
+    // The hands show above the bottom corners' controls, on the side of the
+    // control they ask for, and cover none of them; the throttle's two never
+    // show together, so they share a place.
+    auto hand = [&](const char* name, long id, const char* text, engine::Vector2 anchor, float x) {
+        Json h = Rect(s, name, anchor, {340, 90}, {x, 345}, Json::array({ImageOf({0.05f, 0.05f, 0.08f, 0.75f})}), id);
         h["active"] = false;
-        h["children"] = Json::array({Rect(s, "Label", {0.5f, 0.5f}, {290, 80}, {0, 0}, Json::array({TextOf(text, 26)}))});
+        h["children"] = Json::array({Rect(s, "Label", {0.5f, 0.5f}, {330, 80}, {0, 0}, Json::array({TextOf(text, 26)}))});
         return h;
     };
     Json children = Json::array({std::move(sliderObj), std::move(timer)});
     AddHudControls(s, ids, children);
     Json controller{{"aiPopUp", LevelScene::Ref(ids.aiPopUp)}, {"turningPopUp", LevelScene::Ref(ids.turningPopUp)},
                     {"takeLeftObj", LevelScene::Ref(ids.turnLeft)}, {"TakeRightObj", LevelScene::Ref(ids.turnRight)}};
-    Json components = Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}}),
+    Json components = Json::array({Component("Canvas", HudCanvasFields()),
                                    Component("UiController", controller), Component("ThrottleKeys"), Component("HudKeys")});
     AddReadouts(s, children, components);
     Json hud{{"id", s.NewId()}, {"name", SceneVocabulary::Tags::Hud}, {"tag", SceneVocabulary::Tags::Hud},
@@ -187,10 +207,10 @@ void EmitHud(LevelScene& s) {
     // The help hands have a canvas of their own: the level controller shows the
     // first one from the first frame, while the HUD is still hidden.
     s.objects.push_back(Json{{"name", "Help"},
-                             {"components", Json::array({Component("Canvas", Json{{"referenceResolution", Json::array({1280, 720})}})})},
-                             {"children", Json::array({hand(SceneVocabulary::AccelHand, s.handAccelId, "Push the throttle up", 420),
-                                                       hand(SceneVocabulary::BrakeHand, s.handStopId, "Pull the throttle down", 120),
-                                                       hand(SceneVocabulary::SwitchHand, s.switchHandId, "Push the stick right", 300)})}});
+                             {"components", Json::array({Component("Canvas", HudCanvasFields())})},
+                             {"children", Json::array({hand(SceneVocabulary::AccelHand, s.handAccelId, "Push the throttle up", {1, 0}, -400),
+                                                       hand(SceneVocabulary::BrakeHand, s.handStopId, "Pull the throttle down", {1, 0}, -400),
+                                                       hand(SceneVocabulary::SwitchHand, s.switchHandId, "Push the stick right", {0, 0}, 190)})}});
 }
 
 }  // namespace Halvorn::Track::LevelEmitters

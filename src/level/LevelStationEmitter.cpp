@@ -16,6 +16,7 @@ void EmitTriggers(LevelScene& s) {
         Json volume = TriggerVolume(t.name, s.g.FrameAt(t.line, t.at, t.path), t.size);
         if (t.name == SceneVocabulary::Triggers::CartPhysicChanger)
             volume["components"].push_back(Component("CartPhysicChanger", Json{{"breakTorque", t.breakTorque}}));
+        if (t.failAfter > 0) volume["components"].push_back(Component("WreckEnd", Json{{"seconds", t.failAfter}}));
         s.objects.push_back(std::move(volume));
     }
     if (const auto& park = s.d.park) s.objects.push_back(TriggerVolume(park->name, s.g.FrameAt(park->line, park->at, park->path), park->size));

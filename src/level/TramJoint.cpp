@@ -26,10 +26,20 @@ bool TramJoint::Broken() const {
     return !fixed || fixed->broken();
 }
 
+bool TramJoint::AnotherHasFailed() const {
+    for (const TramJoint* other : world().FindObjectsOfType<TramJoint>())
+        if (other != this && other->isFailed) return true;
+    return false;
+}
+
 void TramJoint::Update() {
     if (isFailed || !Broken()) return;
+    // Couplings torn in the same step are one broken train: it fails once.
+    const bool trainFailed = AnotherHasFailed();
     isFailed = true;
+    if (trainFailed) return;
     CrashSteps::FreezeAllCarts(allCarts);
+    CrashSteps::HoldCouplings();
     for (const auto& c : allChars)
         if (c) c->gameObject()->SetActive(false);
     engine::Log::Info("failed");

@@ -1,7 +1,8 @@
 #pragma once
 // On a coupling: when the physics engine has removed the coupling's fixed
 // joint (its break force or torque was exceeded), the train stops, the
-// passengers vanish and the level fails 3 s later, once per level.
+// passengers vanish and the level fails 3 s later, once per level (however
+// many couplings gave way).
 
 #include "level/CrashSteps.h"
 
@@ -21,6 +22,7 @@ public:
 
 private:
     bool Broken() const;
+    bool AnotherHasFailed() const;
 };
 
 }  // namespace Halvorn::Track

@@ -4,6 +4,7 @@
 #include "engine/physics.h"
 #include "engine/proceduralart.h"
 #include "engine/serialize.h"
+#include "engine/texture.h"
 #include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/world.h"
@@ -46,6 +47,46 @@ engine::GameObject* Limb(engine::World& world, const char* name, engine::Transfo
     return joint;
 }
 
+// One soft dark disc for every passenger: a square of ground with a picture
+// whose alpha falls off from the middle, made once and shared, so a crowd
+// costs one small quad each and no new mesh, material or picture.
+struct SoftDisc {
+    engine::MeshPtr mesh;
+    engine::MaterialPtr material;
+};
+
+engine::Image FalloffPicture(int side) {
+    engine::Image image{side, side, std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side * 4, 0)};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(side) * 2 - 1;
+            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(side) * 2 - 1;
+            // Clear a little inside the square's edge, so the clamped border adds no frame.
+            const float edge = engine::Scalar::Clamp01(1.0f - std::sqrt(u * u + v * v) / 0.94f);
+            // Smooth at the rim, fully dark only near the middle.
+            const float alpha = edge * edge * (3 - 2 * edge);
+            image.rgba[(static_cast<std::size_t>(y) * side + x) * 4 + 3] = static_cast<std::uint8_t>(std::lround(alpha * 255));
+        }
+    return image;
+}
+
+const SoftDisc& SharedShadow() {
+    static const SoftDisc disc = [] {
+        const float r = PassengerFigure::kShadowRadius;
+        engine::MeshBuilder b;
+        const Vector3 up{0, 1, 0};
+        b.AddTriangle({-r, 0, -r}, {r, 0, -r}, {r, 0, r}, up, {0, 0}, {1, 0}, {1, 1});
+        b.AddTriangle({-r, 0, -r}, {r, 0, r}, {-r, 0, r}, up, {0, 0}, {1, 1}, {0, 1});
+        auto material = engine::MakeMaterial({0, 0, 0, 0.5f}, "PassengerShadow");
+        material->texture = std::make_shared<engine::Texture>(FalloffPicture(32));
+        material->texture->wrap = engine::TextureWrap::Clamp;
+        material->transparent = true;
+        material->renderQueue = 3000;
+        return SoftDisc{b.Build("PassengerShadow"), material};
+    }();
+    return disc;
+}
+
 }  // namespace
 
 void PassengerFigure::Awake() {
@@ -65,6 +106,10 @@ void PassengerFigure::Awake() {
     Part(w, "Head", root, {0, leg + torso + 0.04f, 0}, b.Build("Head"), skin);
     Part(w, "Hair", root, {0, leg + torso + 0.04f + head, -head * 0.05f},
          Box({0, -head * 0.1f, 0}, {head * 0.96f, head * 0.3f, head * 0.96f}, "Hair"), hair);
+    // On the figure, not its pose: the disc stays on the ground when the hips drop.
+    shadow_ = Part(w, "Shadow", transform(), {0, kShadowLift, 0}, nullptr, {});
+    shadow_->AddComponent<engine::MeshFilter>()->mesh = SharedShadow().mesh;
+    shadow_->AddComponent<engine::MeshRenderer>()->SetMaterial(SharedShadow().material);
     lastLocal_ = transform()->localPosition();
     lastParent_ = transform()->parent();
 }
@@ -100,6 +145,8 @@ void PassengerFigure::LateUpdate() {
     if (dt <= 0) return;
     const float speed = sameParent ? engine::Vec3::Magnitude(moved) / dt : 0.0f;
     seated = Settled();
+    // A seated rider sits inside the tram's closed body; no shadow to draw there.
+    if (shadow_ && shadow_->activeSelf() == seated) shadow_->SetActive(!seated);
     if (speed > 0.2f) {
         // About one stride per 0.7 m.
         phase_ += speed * dt / 0.7f * engine::Scalar::PI;

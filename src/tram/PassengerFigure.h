@@ -2,7 +2,8 @@
 // The look of a passenger, made in code: legs, a body with arms, a head with hair,
 // standing on the object's origin. The legs and arms swing while the passenger
 // walks (measured from its motion in its parent's space), and fold into a
-// seated pose once its boarding walk is over.
+// seated pose once its boarding walk is over. A soft blob shadow lies under
+// its feet while it stands or walks.
 
 #include "engine/math.h"
 #include "engine/object.h"
@@ -31,6 +32,8 @@ public:
 
     static constexpr float kSwing = 32.0f;      // degrees of a full stride
     static constexpr float kSeatHeight = 0.45f;  // of the hips above the feet's level, seated
+    static constexpr float kShadowRadius = 0.45f;  // of the soft disc on the ground under a walker
+    static constexpr float kShadowLift = 0.03f;    // above the feet, clear of the ground's depth
 
 private:
     bool Settled() const;
@@ -40,7 +43,7 @@ private:
         engine::Quaternion rotation{1, 0, 0, 0};
     };
     void PoseLimb(int index, engine::Ref<engine::GameObject>& limb, float pitch);
-    engine::Ref<engine::GameObject> pose_, legL_, legR_, armL_, armR_;
+    engine::Ref<engine::GameObject> pose_, legL_, legR_, armL_, armR_, shadow_;
     engine::Vector3 lastLocal_{0, 0, 0};
     engine::Transform* lastParent_ = nullptr;
     float phase_ = 0.0f;

@@ -1,6 +1,8 @@
 #pragma once
 // Spins the tram's wheels by a fixed angle per frame (counted in frames, not
-// seconds, and independent of the tram's speed).
+// seconds, and independent of the tram's speed). Each wheel turns about its
+// own axle, the x axis of its parent, so in a bend the discs stay square to
+// the bogie that carries them.
 
 #include "engine/object.h"
 

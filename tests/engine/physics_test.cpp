@@ -166,6 +166,36 @@ TEST_F(PhysicsTest, EachFreezeFlagHoldsItsAxis) {
     }
 }
 
+// A body pushed every step and frozen in the middle of one keeps none of
+// that step's push: it stands where it was frozen.
+TEST_F(PhysicsTest, ABodyFrozenWhilePushedStaysWhereItWasFrozen) {
+    using RC = RigidbodyConstraints;
+    for (RC freeze : {RC::FreezeAll, RC::FreezePosition}) {
+        SCOPED_TRACE(static_cast<int>(freeze));
+        GameObject* g = Make("Pushed", {0, 0, 0});
+        Rigidbody* rb = Body(g, false);
+        rb->mass = 4000;
+        g->AddComponent<SphereCollider>();
+        int steps = 0;
+        g->AddComponent<EachStep>()->fn = [&] {
+            rb->AddForce({0, 0, 4000});
+            rb->AddTorque({0, 4000, 0});
+            if (++steps == 10) rb->constraints = freeze;
+        };
+        Frames(10);
+        ASSERT_EQ(rb->constraints, freeze);
+        const Vector3 frozenAt = rb->position();
+        Frames(100);
+        EXPECT_LT(Vec3::Distance(rb->position(), frozenAt), 1e-6f);
+        EXPECT_EQ(rb->velocity(), Vec3::zero);
+        if (freeze == RC::FreezeAll) {
+            EXPECT_EQ(rb->angularVelocity(), Vec3::zero);
+        }
+        world.Destroy(g);
+        Frames(1);
+    }
+}
+
 TEST_F(PhysicsTest, ConfigurableJointFreeOnlyAlongZSlidesAlongZAndNothingElse) {
     GameObject* g = Make("Cart", {1, 2, 3});
     g->transform()->SetRotation(Quat::Euler(0, 30, 0));

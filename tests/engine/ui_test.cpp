@@ -97,6 +97,38 @@ TEST_F(UITest, RectLayoutFromAnchorsPivotAndCanvasScale) {
     }
 }
 
+// Expand keeps the whole reference page on the screen (the smaller ratio),
+// Shrink fills the screen with it (the larger); both follow a resize.
+TEST_F(UITest, ScreenMatchModesTakeTheSmallerOrTheLargerRatio) {
+    using Mode = Canvas::ScreenMatchMode;
+    const struct {
+        const char* what;
+        Mode mode;
+        Vector2 reference;
+        int w, h;
+        float scale;
+    } cases[] = {
+        {"expand, landscape", Mode::Expand, {720, 720}, 1280, 720, 1.0f},
+        {"expand, portrait", Mode::Expand, {720, 720}, 720, 1280, 1.0f},
+        {"expand, 4:3", Mode::Expand, {720, 720}, 800, 600, 600.0f / 720.0f},
+        {"expand, full HD", Mode::Expand, {720, 720}, 1920, 1080, 1.5f},
+        {"expand, wide reference in portrait", Mode::Expand, {1280, 720}, 720, 1280, 720.0f / 1280.0f},
+        {"shrink, portrait", Mode::Shrink, {1280, 720}, 720, 1280, 1280.0f / 720.0f},
+        {"match width ignores the height", Mode::MatchWidthOrHeight, {1280, 720}, 640, 1280, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.Get<Input>().SetScreenSize(c.w, c.h);
+        auto* canvas = w.CreateGameObject("Canvas")->AddComponent<Canvas>();
+        canvas->screenMatchMode = c.mode;
+        canvas->referenceResolution = c.reference;
+        EXPECT_FLOAT_EQ(canvas->scaleFactor(), c.scale);
+        w.Get<Input>().SetScreenSize(c.w * 2, c.h * 2);
+        EXPECT_FLOAT_EQ(canvas->scaleFactor(), c.scale * 2) << "after a resize";
+    }
+}
+
 TEST_F(UITest, NestedRectsFollowTheirParentAndScreenResizes) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* panel = Make<Image>("Panel", canvas, {0, 0}, {400, 200});

@@ -20,9 +20,11 @@
 #include "track/SpeedAndForce.h"
 #include "track/Track.h"
 #include "track/TrackCart.h"
+#include "tram/CartPhysicChanger.h"
 #include "tram/CharactersAi.h"
 #include "tramline/InputReplay.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -76,6 +78,19 @@ protected:
     bool Enabled(engine::GameObject* g, const char* type) {
         auto list = engine::BehavioursNamed(*g, type);
         return !list.empty() && list.front()->enabled();
+    }
+    // The lead cart enters a trigger volume named `name`; a changer sets the couplings to `strength`.
+    void Enter(const char* name, int strength = 0) {
+        engine::GameObject* zone = world.CreateGameObject(name);
+        auto* box = zone->AddComponent<engine::BoxCollider>();
+        box->isTrigger = true;
+        if (strength) zone->AddComponent<CartPhysicChanger>()->breakTorque = strength;
+        Find("Cart1")->GetComponent<CartTriggerCheck>()->OnTriggerEnter(box);
+    }
+    // Lines that say only "failed": a coupling watcher giving up the level.
+    int WatcherFailures() {
+        const auto texts = log->Texts();
+        return static_cast<int>(std::count(texts.begin(), texts.end(), "failed"));
     }
     Track* LeadPiece() { return Find("Cart1")->GetComponent<TrackCart>()->CurrentTrack(); }
     std::string Scene() { return world.scenes().GetActiveScene()->name; }
@@ -400,4 +415,88 @@ TEST(AiTramDescriptions, AreRefusedWithTheFieldNamed) {
         EXPECT_FALSE(LevelBuilder::Build(d, "Bad.json", &error)) << c.ai;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
+}
+
+// Frozen in a bend by the crash trigger, a long train used to creep on
+// (the push of its last step stayed in the frozen bodies) until a coupling
+// tore, long after the crash: a second failure with a cause of its own.
+TEST_F(Crashes, ATrainFrozenByACrashStandsStillAndKeepsItsCouplings) {
+    Build(Json::parse(R"({"train": {"carts": 4}, "countdown": {"minutes": 5},
+        "line": [{"straight": 100}, {"curve": {"radius": 60, "angle": -25}}, {"straight": 100}],
+        "triggers": [{"name": "levelFailedTrigger", "at": 122}]})"));
+    Run(6);
+    ASSERT_TRUE(engine::ui::UISystem::Of(world).SetSliderByDrag("Verticle Slider", 100));
+    while (!gm->isLevelFailed && now() < 60) Run(kDt);
+    ASSERT_TRUE(gm->isLevelFailed);
+    Run(kDt);
+    const char* carts[] = {"Cart1", "Cart2", "Cart3", "Cart4"};
+    std::vector<Vector3> frozenAt;
+    for (const char* cart : carts) frozenAt.push_back(Find(cart)->transform()->position());
+    Run(90);
+    ASSERT_EQ(Scene(), "Crashes") << "the countdown is still running";
+    EXPECT_EQ(log->Count("coupling broken"), 0);
+    EXPECT_EQ(WatcherFailures(), 0) << "no coupling watcher fails the level again";
+    EXPECT_FALSE(log->Contains("level failed"));
+    for (size_t i = 0; i < frozenAt.size(); ++i)
+        EXPECT_LT(engine::Vec3::Distance(Find(carts[i])->transform()->position(), frozenAt[i]), 1e-3f) << carts[i];
+}
+
+// Whatever ended the level, the train's couplings stay as they are: a
+// "cartPhysicChanger" met afterwards does not weaken them, and nothing
+// breaks while the level waits for the menu.
+TEST_F(Crashes, AfterAFailureNoCouplingBreaks) {
+    const struct {
+        const char* path;
+        int breaks;  // the one that is the failure
+        std::function<void()> start;
+    } paths[] = {
+        {"crash trigger", 0, [this] { Enter("levelFailedTrigger"); }},
+        {"track crossed", 0, [this] { Enter("trackCrossedTrigger"); }},
+        {"ai tram", 0,
+         [this] {
+             auto* ai = FindAny("AiTram1");
+             ai->SetActive(true);
+             ai->GetComponent<AiTramAnimation>()->OnTriggerEnter(Find("Cart2")->transform()->Find("cartTrigger")->gameObject()->GetComponent<engine::Collider>());
+         }},
+        {"broken coupling", 1,
+         [this] {
+             Find("joint")->GetComponent<engine::FixedJoint>()->breakForce = 1;
+             Run(0.1);
+         }},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.path);
+        SetUp();
+        log->Clear();
+        Json extra = Ai(150, 14, -14, 0);
+        extra["train"] = Json{{"carts", 3}};
+        Build(extra);
+        Run(6);
+        path.start();
+        ASSERT_TRUE(gm->isLevelFailed || WatcherFailures() == 1);
+        Enter("cartPhysicChanger", 1);
+        Run(0.9);
+        EXPECT_EQ(log->Count("coupling broken"), path.breaks);
+        EXPECT_LE(WatcherFailures(), 1);
+        for (engine::FixedJoint* joint : world.FindObjectsOfType<engine::FixedJoint>()) {
+            if (joint->gameObject()->name == "joint") {
+                EXPECT_FALSE(joint->broken());
+            }
+        }
+    }
+}
+
+// Couplings that tear in the same step are one broken train: the level
+// fails once, for one cause.
+TEST_F(Crashes, CouplingsBreakingTogetherFailTheLevelOnce) {
+    Build(Json{{"train", Json{{"carts", 4}}}});
+    Run(6);
+    for (engine::FixedJoint* joint : world.FindObjectsOfType<engine::FixedJoint>())
+        if (joint->gameObject()->name == "joint") joint->breakForce = 1;
+    Run(0.1);
+    EXPECT_EQ(log->Count("coupling broken"), 3);
+    EXPECT_EQ(WatcherFailures(), 1);
+    RunUntilMenu(5);
+    EXPECT_EQ(log->Count("+++failed"), 1);
+    EXPECT_EQ(log->Count("level failed: coupling broken"), 1);
 }

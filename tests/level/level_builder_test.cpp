@@ -10,6 +10,7 @@
 #include "track/TrackSwitcher.h"
 #include "level/LevelRoute.h"
 #include "tram/CartPhysicChanger.h"
+#include "level/WreckEnd.h"
 
 #include <iterator>
 #include <sstream>
@@ -114,6 +115,21 @@ TEST_F(LevelFixture, ACouplingStrengthTriggerCarriesItsStrength) {
     EXPECT_EQ(changer->breakTorque, 25000);
 }
 
+TEST_F(LevelFixture, AWreckingTriggerCarriesItsEndOnlyWhenItHasOne) {
+    engine::Json d = Minimal();
+    d["triggers"] = engine::Json::parse(
+        R"([{"name": "levelFailedTrigger", "at": 30, "failAfter": 2.5}, {"name": "levelFailedTrigger", "at": 60}])");
+    std::string error;
+    auto scene = LevelBuilder::Build(d, "Level4.json", &error);
+    ASSERT_TRUE(scene) << error;
+    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    std::vector<float> ends;
+    for (engine::GameObject* o : world.Ordered())
+        if (o->name == "levelFailedTrigger") ends.push_back(o->GetComponent<WreckEnd>() ? o->GetComponent<WreckEnd>()->seconds : 0.0f);
+    EXPECT_EQ(ends, (std::vector<float>{2.5f, 0.0f}));
+}
+
 TEST_F(LevelFixture, BuiltLevelHasTheLevelVocabulary) {
     std::string error;
     auto scene = LevelBuilder::Build(Minimal(), "Level4.json", &error);
@@ -171,6 +187,8 @@ TEST(LevelBuilder, BadDescriptionsAreRefusedWithPathAndField) {
         {R"({"triggers": [{"name": "x", "at": 5, "size": [1e9, 1, 1]}]})", "triggers[0].size[0]: must be between 0.1 and 1000"},
         {R"({"triggers": [{"name": "cartPhysicChanger", "at": 5}]})", "triggers[0].breakTorque: a cartPhysicChanger trigger needs"},
         {R"({"triggers": [{"name": "canSwitch", "at": 5, "breakTorque": 9}]})", "triggers[0].breakTorque: only a cartPhysicChanger"},
+        {R"({"triggers": [{"name": "canSwitch", "at": 5, "failAfter": 3}]})", "triggers[0].failAfter: only a levelFailedTrigger"},
+        {R"({"triggers": [{"name": "levelFailedTrigger", "at": 5, "failAfter": 90}]})", "triggers[0].failAfter: must be between 0 and 60"},
     };
     for (auto& c : cases) {
         engine::Json d = Minimal();

@@ -63,9 +63,6 @@ TEST_F(LevelFixture, MutedLevelSoundsLeaveTheDoorsSilent) {
 TEST(WheelRot, SpinsPerFrameWithTheSpeedClamped) {
     engine::World world;
     auto* wheel = world.CreateGameObject("wheel");
-    auto* parent = world.CreateGameObject("tram");
-    parent->transform()->SetRotation(engine::Quat::Euler(0, 90, 0));
-    wheel->transform()->SetParent(parent->transform());
     auto* spin = world.CreateGameObject("spinner")->AddComponent<WheelRot>();
     spin->wheels = {wheel};
     spin->wheelSpeed = 3.0f;
@@ -73,8 +70,44 @@ TEST(WheelRot, SpinsPerFrameWithTheSpeedClamped) {
     EXPECT_EQ(spin->wheelSpeed, 0.4f);
     EXPECT_EQ(spin->TotalSpeed, 20.0f);
     EXPECT_EQ(spin->baseNum, 4.0f);
-    // World rotation, not relative to the tram: 4 frames x 20 degrees about x.
+    // 4 frames x 20 degrees about x.
     EXPECT_TRUE(engine::Quat::Approximately(wheel->transform()->rotation(), engine::Quat::Euler(80, 0, 0)));
+}
+
+// A bogie turned in a bend, or tilted on a slope, carries its wheels with it:
+// each spins about its parent's x axis (its axle), whatever the parent's turn,
+// also when the parent turns between frames.
+TEST(WheelRot, TurnsAboutTheAxleOfItsTurnedParent) {
+    const struct {
+        const char* what;
+        engine::Vector3 before, after;  // the parent's Euler angles for the first frames and the last
+    } cases[] = {{"straight", {0, 0, 0}, {0, 0, 0}},
+                 {"in a bend", {0, 35, 0}, {0, 35, 0}},
+                 {"turning into a bend", {0, 0, 0}, {0, 50, 0}},
+                 {"across the world", {0, 90, 0}, {0, 90, 0}},
+                 {"on a slope in a bend", {-6, 120, 0}, {-6, 140, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::World world;
+        auto* bogie = world.CreateGameObject("bogie");
+        bogie->transform()->SetRotation(engine::Quat::Euler(c.before.x, c.before.y, c.before.z));
+        auto* wheel = world.CreateGameObject("wheel");
+        wheel->transform()->SetParent(bogie->transform());
+        wheel->transform()->SetLocalPosition({0.9f, 0.45f, 1.2f});
+        auto* spin = world.CreateGameObject("spinner")->AddComponent<WheelRot>();
+        spin->wheels = {wheel};
+        for (int i = 0; i < 3; ++i) world.Frame(1.0f / 60.0f);
+        bogie->transform()->SetRotation(engine::Quat::Euler(c.after.x, c.after.y, c.after.z));
+        world.Frame(1.0f / 60.0f);
+
+        const engine::Quaternion parent = bogie->transform()->rotation();
+        const engine::Quaternion own = wheel->transform()->rotation();
+        const engine::Vector3 axle = own * engine::Vector3(1, 0, 0), bogieRight = parent * engine::Vector3(1, 0, 0);
+        EXPECT_NEAR(engine::Vec3::Distance(axle, bogieRight), 0.0f, 1e-5f) << "the axle lies along the bogie's x";
+        // 5 frames of 5 degrees, measured against the bogie.
+        EXPECT_TRUE(engine::Quat::Approximately(engine::Quat::Inverse(parent) * own, engine::Quat::Euler(25, 0, 0)));
+        EXPECT_TRUE(engine::Quat::Approximately(wheel->transform()->localRotation(), engine::Quat::Euler(25, 0, 0)));
+    }
 }
 
 TEST(CartPhysicChanger, SetsBothLimitsOfAFixedJointNamedJoint) {

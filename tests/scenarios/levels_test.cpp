@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, WrongBranch, ::testing::Values(7, 9, 12, 14),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 // Levels whose forbidden spur ends in a crash: the train is wrecked and frozen
-// there, and the level fails later by another path (the countdown at the latest).
+// there, and the level's own data ends it as failed three seconds later.
 class WrongBranchCrash : public Scenario, public ::testing::WithParamInterface<int> {};
 
 TEST_P(WrongBranchCrash, WrecksTheTrainAndTheLevelFails) {
@@ -103,6 +103,13 @@ TEST_P(WrongBranchCrash, WrecksTheTrainAndTheLevelFails) {
     EXPECT_NE(run.output.find("info: +++failed"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("trackCrossedTrigger"), std::string::npos) << "the wreck stops the train before any crossing";
     EXPECT_EQ(run.output.find("parked"), std::string::npos) << run.output;
+    // The wreck stands as it froze: no coupling tears before the end.
+    EXPECT_EQ(rows.str().find("coupling break"), std::string::npos) << run.output;
+    std::smatch crash, failed;
+    const std::string csv = rows.str();
+    ASSERT_TRUE(std::regex_search(csv, crash, std::regex("\\n([0-9.]+),[0-9]+,,,,,,,crash,"))) << csv;
+    ASSERT_TRUE(std::regex_search(csv, failed, std::regex("\\n([0-9.]+),[0-9]+,,,,,,,level failed,crash"))) << csv;
+    EXPECT_NEAR(std::stod(failed[1]) - std::stod(crash[1]), 3.0, 0.05) << "the spur's failAfter ends the level";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, WrongBranchCrash, ::testing::Values(11, 15),
@@ -437,4 +444,21 @@ TEST_F(Scenario, AiTramAndWeakCouplingLevelsFailTheWayTheyWarn) {
         ASSERT_GT(fault, 0) << "level " << c.level << ":\n" << run.output;
         EXPECT_NEAR(TimeOf(run.output, c.cause), fault + c.delay, 0.05) << "level " << c.level << ":\n" << run.output;
     }
+}
+
+// The designer's loop from the command line: a level refused at start keeps
+// the program running over an empty scene, saying why, instead of ending it.
+TEST_F(Scenario, AWatchedLevelRefusedAtStartKeepsTheProgramWaiting) {
+    std::filesystem::copy(std::string(TRAMLINE_SOURCE_DIR) + "/assets", dir / "assets", std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "assets" / "levels" / "Level2.json") << R"({"level": 2, "line": [{"straight": 40}], "train": {"carts": 0}})";
+    const std::string args = "--headless --level 2 --seconds 2 --ads off --offline --assets " + (dir / "assets").string() + " --prefs " + Prefs();
+    ProgramRun watched = Tramline(args + " --watch");
+    EXPECT_EQ(watched.exitCode, 0) << watched.output;
+    EXPECT_NE(watched.output.find("warning: watch: " + (dir / "assets" / "levels" / "Level2.json").string() +
+                                  " refused, waiting for it to be mended:"),
+              std::string::npos)
+        << watched.output;
+    EXPECT_NE(watched.output.find("Level2.json: train.carts: must be between 1 and 6"), std::string::npos) << watched.output;
+    ProgramRun plain = Tramline(args);
+    EXPECT_EQ(plain.exitCode, 2) << "without --watch a refused level ends the run:\n" << plain.output;
 }

@@ -8,6 +8,9 @@
 #include "tram/CharactersInLevels.h"
 #include "tram/PassengerFigure.h"
 
+#include "engine/mesh.h"
+#include "engine/texture.h"
+
 #include <map>
 
 using namespace tramTest;
@@ -275,6 +278,46 @@ TEST_F(Passengers, TheFigureSwingsItsLegsWhileWalkingAndSitsWhenSettled) {
     EXPECT_GT(Vec3::Dot(foot, facing), 0.9f);
     EXPECT_NEAR(pose->localPosition().y, PassengerFigure::kSeatHeight - figure->height * 0.47f, 1e-4f)
         << "the hips come down to the seat";
+}
+
+// A soft disc on the ground under each standing or walking figure, one mesh
+// and material for all; gone while the figure sits in the tram.
+TEST_F(Passengers, TheBlobShadowFollowsTheWalkerOnTheGroundAndGoesWhenSeated) {
+    auto make = [&](const char* name, Vector3 at, Vector3 to) {
+        auto* p = Passenger<CharactersAi>(name, at, {Marker("seat", to)});
+        p->loop = false;
+        p->patrolSpeed = 1.4f;
+        p->gameObject()->AddComponent<PassengerFigure>();
+        return p;
+    };
+    auto* walker = make("walker", {0, 0.2f, 0}, {3, 0.2f, 0});
+    auto* other = make("other", {0, 0.2f, 5}, {0, 0.2f, 9});
+    Transform* shadow = walker->transform()->Find("Shadow");
+    Transform* otherShadow = other->transform()->Find("Shadow");
+    ASSERT_TRUE(shadow && otherShadow);
+    auto* mesh = shadow->gameObject()->GetComponent<MeshFilter>();
+    auto* renderer = shadow->gameObject()->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(mesh && renderer);
+    EXPECT_EQ(mesh->mesh, otherShadow->gameObject()->GetComponent<MeshFilter>()->mesh) << "one shared mesh";
+    EXPECT_EQ(renderer->material(), otherShadow->gameObject()->GetComponent<MeshRenderer>()->material())
+        << "one shared material";
+    EXPECT_TRUE(renderer->material()->transparent);
+    ASSERT_TRUE(renderer->material()->texture);
+    const Image& picture = renderer->material()->texture->image();
+    auto alpha = [&](int x, int y) { return picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4 + 3]; };
+    EXPECT_GT(alpha(picture.width / 2, picture.height / 2), 200) << "dark in the middle";
+    EXPECT_EQ(alpha(0, picture.height / 2), 0) << "nothing at the rim";
+    EXPECT_EQ(alpha(0, 0), 0) << "a disc, not a square";
+
+    Run(1);
+    ASSERT_TRUE(walker->isMoving);
+    EXPECT_TRUE(shadow->gameObject()->activeInHierarchy());
+    EXPECT_NEAR(shadow->position().x, walker->transform()->position().x, 1e-4f) << "under the walker";
+    EXPECT_NEAR(shadow->position().y, 0.2f + PassengerFigure::kShadowLift, 1e-4f) << "on the walker's ground";
+    EXPECT_GT(Vec3::Dot(shadow->rotation() * Vec3::up, Vec3::up), 0.999f) << "lying flat";
+    Run(4);
+    ASSERT_TRUE(walker->GetComponent<PassengerFigure>()->seated);
+    EXPECT_FALSE(shadow->gameObject()->activeInHierarchy()) << "not drawn for a seated rider";
 }
 
 TEST_F(Passengers, TheSimplePassengerWalksToItsTargetAndReactsToItsZones) {
