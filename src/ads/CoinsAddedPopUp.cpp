@@ -38,7 +38,7 @@ void CoinsAddedPopUp::OnDestroy() {
 }
 
 void CoinsAddedPopUp::BuildPanel() {
-    if (!GetComponent<Canvas>()) gameObject()->AddComponent<Canvas>()->sortingOrder = 60;
+    EnsurePopUpCanvas(*this, 60);
     Image* panel = MakePanel(*this, "CoinsAddedPopUp", Placement::At({0.5f, 0.5f}, {520, 320}),
                              {0.12f, 0.16f, 0.24f, 0.96f});
     PopUp = panel->gameObject();

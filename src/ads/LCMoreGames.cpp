@@ -39,10 +39,10 @@ void LCMoreGames::OnDestroy() {
 }
 
 void LCMoreGames::BuildStrip() {
-    if (!GetComponent<Canvas>()) gameObject()->AddComponent<Canvas>()->sortingOrder = 35;
-    Image* strip = MakePanel(*this, "LCMoreGames", Placement::At({0, 0}, {180, 200}, {20, 20}), {0, 0, 0, 0.4f});
+    EnsurePopUpCanvas(*this, 35);
+    Image* strip = MakePanel(*this, "LCMoreGames", Placement::At({0, 0}, {140, 160}, {12, 12}), {0, 0, 0, 0.4f});
     Strip = strip->gameObject();
-    MakeText(*strip, "LCMoreGamesTitle", Placement::At({0.5f, 1}, {180, 30}, {0, -2}), "More games", 18);
+    MakeText(*strip, "LCMoreGamesTitle", Placement::At({0.5f, 1}, {140, 28}, {0, -2}), "More games", 20);
     buildsOwnEntries_ = true;
 }
 
@@ -51,7 +51,7 @@ void LCMoreGames::EnsureEntries(std::size_t count) {
     while (MGList.size() < count) {
         const int index = static_cast<int>(MGList.size());
         Button* entry = MakeButton(*Strip->transform(), "MGEntry" + std::to_string(index),
-                                   Placement::At({0.5f, 0}, {150, 150}, {0, 10}), "", engine::Color::White());
+                                   Placement::At({0.5f, 0}, {120, 120}, {0, 8}), "", engine::Color::White());
         engine::Ref<LCMoreGames> self(this);
         entry->onClick.AddListener([self, index] { if (self) self->MGBtnClick(index); });
         entry->gameObject()->SetActive(false);

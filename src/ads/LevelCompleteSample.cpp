@@ -25,7 +25,7 @@ void LevelCompleteSample::OnDestroy() {
 }
 
 void LevelCompleteSample::Build() {
-    if (!GetComponent<Canvas>()) gameObject()->AddComponent<Canvas>()->sortingOrder = 25;
+    EnsurePopUpCanvas(*this, 25);
     Image* panel = MakePanel(*this, "LevelCompleteSample", Placement::At({0.5f, 0.5f}, {600, 380}),
                              {0.15f, 0.3f, 0.2f, 0.97f});
     PopUp = panel->gameObject();

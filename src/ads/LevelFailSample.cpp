@@ -17,7 +17,7 @@ LevelFailSample* LevelFailSample::instance = nullptr;
 void LevelFailSample::Awake() {
     instance = this;
     if (!PopUp) {
-        if (!GetComponent<Canvas>()) gameObject()->AddComponent<Canvas>()->sortingOrder = 26;
+        EnsurePopUpCanvas(*this, 26);
         Image* panel = MakePanel(*this, "LevelFailSample", Placement::At({0.5f, 0.5f}, {600, 320}),
                                  {0.35f, 0.14f, 0.14f, 0.97f});
         PopUp = panel->gameObject();

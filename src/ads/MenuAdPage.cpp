@@ -38,10 +38,10 @@ void MenuAdPage::OnDestroy() {
 }
 
 void MenuAdPage::BuildPage() {
-    if (!GetComponent<Canvas>()) gameObject()->AddComponent<Canvas>()->sortingOrder = 50;
+    EnsurePopUpCanvas(*this, 50);
     Image* backdrop = MakePanel(*this, "MenuAdPage", Placement::Fill(), {0, 0, 0, 0.85f});
     Page = backdrop->gameObject();
-    Button* picture = MakeButton(*backdrop, "MenuAdImg", Placement::At({0.5f, 0.5f}, {900, 560}), "", engine::Color::White());
+    Button* picture = MakeButton(*backdrop, "MenuAdImg", Placement::At({0.5f, 0.5f}, {680, 424}), "", engine::Color::White());
     MenuAdImg = picture->GetComponent<Image>();
     if (MenuAdImg) MenuAdImg->preserveAspect = true;
     CloseBtn = MakeButton(*backdrop, "MenuAdClose", Placement::At({1, 1}, {64, 64}, {-20, -20}), "X",

@@ -22,7 +22,7 @@ void PreLFPage::OnDestroy() {
 }
 
 void PreLFPage::Build() {
-    if (!GetComponent<Canvas>()) gameObject()->AddComponent<Canvas>()->sortingOrder = 25;
+    EnsurePopUpCanvas(*this, 25);
     Image* panel = MakePanel(*this, "PreLFPage", Placement::At({0.5f, 0.5f}, {600, 320}), {0.3f, 0.2f, 0.1f, 0.97f});
     PopUp = panel->gameObject();
     Desc = MakeText(*panel, "SamplePreLFDesc", Placement::At({0.5f, 1}, {560, 50}, {0, -12}), "", 32);

@@ -55,7 +55,7 @@ void RatePage::OnDestroy() {
 }
 
 void RatePage::BuildPanel() {
-    if (!GetComponent<Canvas>()) gameObject()->AddComponent<Canvas>()->sortingOrder = 55;
+    EnsurePopUpCanvas(*this, 55);
     Image* panel = MakePanel(*this, "RatePopUp", Placement::At({0.5f, 0.5f}, {620, 380}), {0.12f, 0.16f, 0.24f, 0.97f});
     PopUp = panel->gameObject();
     MakeText(*panel, "RateTitle", Placement::At({0.5f, 1}, {560, 50}, {0, -12}), "Rate us", 32, {1, 0.85f, 0.2f, 1});

@@ -30,11 +30,11 @@ void SharePage::OnDestroy() {
 }
 
 void SharePage::BuildPanel() {
-    if (!GetComponent<Canvas>()) gameObject()->AddComponent<Canvas>()->sortingOrder = 55;
-    Image* panel = MakePanel(*this, "SharePopUp", Placement::At({0.5f, 0.5f}, {600, 320}), {0.12f, 0.16f, 0.24f, 0.97f});
+    EnsurePopUpCanvas(*this, 55);
+    Image* panel = MakePanel(*this, "SharePopUp", Placement::At({0.5f, 0.5f}, {660, 320}), {0.12f, 0.16f, 0.24f, 0.97f});
     PopUp = panel->gameObject();
     MakeText(*panel, "ShareTitle", Placement::At({0.5f, 1}, {540, 50}, {0, -12}), "Share", 32, {1, 0.85f, 0.2f, 1});
-    Desc = MakeText(*panel, "ShareDesc", Placement::At({0.5f, 0.5f}, {540, 80}, {0, 30}), "Share the game!", 22);
+    Desc = MakeText(*panel, "ShareDesc", Placement::At({0.5f, 0.5f}, {620, 80}, {0, 30}), "Share the game!", 22);
     ShareBtn = MakeButton(*panel, "ShareBtn", Placement::At({0.5f, 0}, {260, 60}, {0, 30}), "Share",
                           {0.2f, 0.55f, 0.25f, 1})
                    ->gameObject();

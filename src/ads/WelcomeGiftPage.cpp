@@ -40,7 +40,7 @@ void WelcomeGiftPage::OnDestroy() {
 }
 
 void WelcomeGiftPage::BuildPanel() {
-    if (!GetComponent<Canvas>()) gameObject()->AddComponent<Canvas>()->sortingOrder = 55;
+    EnsurePopUpCanvas(*this, 55);
     Image* panel = MakePanel(*this, "WelcomeGiftPopUp", Placement::At({0.5f, 0.5f}, {640, 400}),
                              {0.12f, 0.16f, 0.24f, 0.97f});
     PopUp = panel->gameObject();

@@ -93,17 +93,18 @@ const HouseCreative& HouseAdPlayer::NextCreative() {
 
 void HouseAdPlayer::Build() {
     Canvas* canvas = MakeCanvas(world_, "HouseAd", kPlayerSortingOrder);
+    ui::ScaleAsPopUp(*canvas);
     world_.KeepAcrossLoads(canvas->gameObject());
     root_ = canvas->gameObject();
     MakePanel(*canvas, "HouseAdBackdrop", Placement::Fill(), {0.05f, 0.05f, 0.08f, 0.94f});
-    picture_ = MakePanel(*canvas, "HouseAdPicture", {{0.1f, 0.2f}, {0.9f, 0.85f}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
+    picture_ = MakePanel(*canvas, "HouseAdPicture", {{0.1f, 0.25f}, {0.9f, 0.85f}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
                          Color::White());
     picture_->preserveAspect = true;
-    title_ = MakeText(*canvas, "HouseAdTitle", Placement::At({0.5f, 1}, {900, 60}, {0, -20}), "", 34);
+    title_ = MakeText(*canvas, "HouseAdTitle", Placement::At({0.5f, 1}, {540, 60}, {0, -20}), "", 34);
     MakeText(*canvas, "HouseAdLabel", Placement::At({0, 1}, {120, 30}, {16, -16}), "Ad", 20, {1, 0.85f, 0.2f, 1},
              TextAnchor::MiddleLeft);
-    countdown_ = MakeText(*canvas, "HouseAdCountdown", Placement::At({0.5f, 0}, {600, 40}, {0, 70}), "", 26);
-    progress_ = MakePanel(*canvas, "HouseAdProgress", {{0.1f, 0}, {0.9f, 0}, {0.5f, 0}, {0, 10}, {0, 50}},
+    countdown_ = MakeText(*canvas, "HouseAdCountdown", Placement::At({0.5f, 0}, {480, 40}, {0, 110}), "", 26);
+    progress_ = MakePanel(*canvas, "HouseAdProgress", {{0.1f, 0}, {0.9f, 0}, {0.5f, 0}, {0, 10}, {0, 96}},
                           {1, 0.85f, 0.2f, 1});
     progress_->type = ui::Image::Type::Filled;
     progress_->fillMethod = ui::Image::FillMethod::Horizontal;
@@ -389,6 +390,7 @@ private:
         const bool medium = size_ == BannerSize::MediumRectangle;
         const std::string name = medium ? "HouseMediumBanner" : "HouseBanner";
         Canvas* canvas = MakeCanvas(player_->world(), name, kBannerSortingOrder);
+        ui::ScaleAsPopUp(*canvas);
         player_->world().KeepAcrossLoads(canvas->gameObject());
         const Placement where = medium ? Placement::At({0, 1}, {300, 250}) : Placement::At({0.5f, 1}, {320, 50});
         ui::Image* frame = MakePanel(*canvas, name + "Frame", where, {0.1f, 0.1f, 0.12f, 1});
@@ -397,14 +399,14 @@ private:
         const HouseCreative& creative = player_->NextCreative();
         ui::Image* picture = MakePanel(*frame, name + "Picture",
                                    medium ? Placement{{0, 0.2f}, {1, 1}, {0.5f, 0.5f}, {-8, -8}, {0, 0}}
-                                          : Placement{{0, 0}, {0.35f, 1}, {0.5f, 0.5f}, {-4, -4}, {0, 0}},
+                                          : Placement{{0, 0}, {0.22f, 1}, {0.5f, 0.5f}, {-4, -4}, {0, 0}},
                                    Color::White());
         picture->texture = creative.picture;
         picture->raycastTarget = false;
         MakeText(*frame, name + "Title",
                  medium ? Placement{{0, 0}, {1, 0.2f}, {0.5f, 0.5f}, {0, 0}, {0, 0}}
-                        : Placement{{0.37f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
-                 creative.title, medium ? 20 : 16);
+                        : Placement{{0.23f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}},
+                 creative.title, 20);
         root_ = canvas->gameObject();
     }
     std::shared_ptr<HouseAdPlayer> player_;

@@ -222,14 +222,15 @@ void LocalGameServices::ShowScreen(const std::string& kind, const std::string& t
     using namespace ui;
     if (screen_) world_.Destroy(screen_.get());
     Canvas* canvas = MakeCanvas(world_, kScreenName, 95);
+    ScaleAsPopUp(*canvas);
     world_.KeepAcrossLoads(canvas->gameObject());
     screen_ = canvas->gameObject();
     screenKind_ = kind;
     Image* panel = MakePanel(*canvas, "GameServicesPanel", Placement::Fill(), {0.05f, 0.07f, 0.12f, 0.97f});
-    MakeText(*panel, "GameServicesTitle", Placement::At({0.5f, 1}, {700, 70}, {0, -20}), title, 40);
+    MakeText(*panel, "GameServicesTitle", Placement::At({0.5f, 1}, {540, 70}, {0, -20}), title, 40);
     for (std::size_t i = 0; i < rows.size(); ++i)
         MakeText(*panel, "GameServicesRow" + std::to_string(i),
-                 Placement::At({0.5f, 1}, {800, 40}, {0, -110 - 44 * static_cast<float>(i)}), rows[i], 26);
+                 Placement::At({0.5f, 1}, {680, 40}, {0, -110 - 44 * static_cast<float>(i)}), rows[i], 20);
     Button* close = MakeButton(*panel, kCloseName, Placement::At({1, 1}, {64, 64}, {-16, -16}), "X",
                                {0.7f, 0.2f, 0.2f, 1});
     Ref<GameObject> screen = screen_;

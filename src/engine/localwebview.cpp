@@ -79,11 +79,12 @@ void LocalWebViewBridge::Show(const std::string& link) {
     const auto it = pages_.find(link);
     WebPage page = it != pages_.end() ? it->second : WebPage{link, {}, false};
     Canvas* canvas = MakeCanvas(world_, kViewName, 90);
+    ScaleAsPopUp(*canvas);
     world_.KeepAcrossLoads(canvas->gameObject());
     view_ = canvas->gameObject();
     shownLink_ = link;
     ui::Image* panel = MakePanel(*canvas, "WebViewPanel", Placement::Fill(), {0.93f, 0.94f, 0.96f, 1});
-    MakeText(*panel, "WebViewTitle", Placement::At({0.5f, 1}, {900, 60}, {0, -20}), page.title, 34,
+    MakeText(*panel, "WebViewTitle", Placement::At({0.5f, 1}, {540, 60}, {0, -20}), page.title, 34,
              {0.1f, 0.1f, 0.15f, 1});
     if (auto banner = preloadedPicture(link)) {
         ui::Image* picture = MakePanel(*panel, "WebViewBanner", Placement::At({0.5f, 1}, {600, 200}, {0, -90}), Color::White());
@@ -91,9 +92,10 @@ void LocalWebViewBridge::Show(const std::string& link) {
         picture->preserveAspect = true;
     }
     for (std::size_t i = 0; i < page.entries.size(); ++i) {
-        const float x = (static_cast<float>(i % 4) - 1.5f) * 230;
-        const float y = -320 - 230 * static_cast<float>(i / 4);
-        Button* tile = MakeButton(*panel, "WebViewEntry" + std::to_string(i), Placement::At({0.5f, 1}, {200, 200}, {x, y}),
+        // Four to a row within the pop-up square, two rows above the quit button.
+        const float x = (static_cast<float>(i % 4) - 1.5f) * 170;
+        const float y = -300 - 170 * static_cast<float>(i / 4);
+        Button* tile = MakeButton(*panel, "WebViewEntry" + std::to_string(i), Placement::At({0.5f, 1}, {150, 150}, {x, y}),
                                   "", Color::White());
         if (auto* image = tile->GetComponent<ui::Image>()) image->texture = page.entries[i].picture;
         const std::string package = PackageOf(page.entries[i].link);

@@ -24,6 +24,20 @@ Canvas* MakeCanvas(World& world, const std::string& name, int sortingOrder) {
     return canvas;
 }
 
+void ScaleAsPopUp(Canvas& canvas) {
+    canvas.scaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
+    canvas.referenceResolution = {720, 720};
+    canvas.screenMatchMode = Canvas::ScreenMatchMode::Expand;
+}
+
+Canvas* EnsurePopUpCanvas(Component& owner, int sortingOrder) {
+    if (auto* canvas = owner.GetComponent<Canvas>()) return canvas;
+    auto* canvas = owner.gameObject()->AddComponent<Canvas>();
+    canvas->sortingOrder = sortingOrder;
+    ScaleAsPopUp(*canvas);
+    return canvas;
+}
+
 GameObject* MakeNode(Component& parent, const std::string& name, const Placement& placement) {
     GameObject* g = parent.world().CreateGameObject(name, parent.transform());
     Place(*g, placement);

@@ -25,6 +25,12 @@ struct Placement {
 };
 
 Canvas* MakeCanvas(World& world, const std::string& name, int sortingOrder);
+// A pop-up's page is a 720-unit square that every window shows whole: its
+// shorter side is 720 units in any shape of window, so a pop-up laid out
+// within that square fits and its text keeps its size in portrait too.
+void ScaleAsPopUp(Canvas& canvas);
+// The canvas a pop-up page builds on its own object when the scene gives none.
+Canvas* EnsurePopUpCanvas(Component& owner, int sortingOrder);
 GameObject* MakeNode(Component& parent, const std::string& name, const Placement& placement);
 Image* MakePanel(Component& parent, const std::string& name, const Placement& placement, Color color);
 Text* MakeText(Component& parent, const std::string& name, const Placement& placement, const std::string& text,

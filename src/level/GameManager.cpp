@@ -228,6 +228,9 @@ void GameManager::SetHudVisible(bool visible) {
 
 void GameManager::MoveCameraTo(GameObject* anchor, float seconds) {
     if (!mainCamera || !anchor) return;
+    // The camera rides on the cart that carries the anchor it flies to.
+    if (mainCamera->transform()->parent() != anchor->transform()->parent())
+        mainCamera->transform()->SetParent(anchor->transform()->parent());
     engine::Vector3 p = anchor->transform()->position();
     engine::Vector3 e = anchor->transform()->eulerAngles();
     engine::Tween::MoveTo(mainCamera, {{"x", p.x}, {"y", p.y}, {"z", p.z}, {"time", seconds}, {"easetype", "easeOutExpo"}});

@@ -180,8 +180,24 @@ private:
                                    speed, s.Bool("loop", false), colour));
         Objects().push_back(TriggerVolume(Names::AiTramTarget, {crossing.position + right * (to + (to >= from ? 5.6f : -5.6f)), facing},
                                           {1, 6, 4}));
+        KeepStreetClear(crossing.position + right * (from + (to >= from ? -5.0f : 5.0f)),
+                        crossing.position + right * (to + (to >= from ? 6.0f : -6.0f)));
         Objects().push_back(TriggerVolume(Names::Triggers::AiTram, trigger, {8, 6, 1},
                                           Json::array({Component("AiTriggerCheck", Json{{"aiToActivate", Json{{"ref", tramId}}}})})));
+    }
+
+    // The generated buildings and trees keep off the AI tram's street, from
+    // behind its start to past its stop.
+    void KeepStreetClear(const Vector3& a, const Vector3& b) {
+        Json* scenery = FindObject(scene_, "Scenery");
+        if (!scenery) return;
+        for (Json& c : (*scenery)["components"])
+            if (c["type"] == "LevelScenery") {
+                Json& ways = c["fields"]["clearWays"];
+                if (!ways.is_array()) ways = Json::array();
+                ways.push_back(V(a));
+                ways.push_back(V(b));
+            }
     }
 
     // A tram of its own look: long along its x axis, a window band and a roof

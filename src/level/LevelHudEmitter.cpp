@@ -67,7 +67,8 @@ Json TurnArrow(LevelScene& s, const char* name, long id, float x, const char* te
 // help pop-ups and the turn arrows; pop-ups last, so they lie on top. The
 // HUD's page is at least 720 units each way (`EmitHud`), so everything here
 // fits a 720 x 720 page: the corners' clusters never meet, and the top
-// right buttons stay clear of the banner the level shows at the top centre.
+// right buttons stand one under the other, clear of the 320-pixel banner the
+// level shows at the top centre even in a 720-pixel-wide portrait window.
 void AddHudControls(LevelScene& s, HudIds& ids, Json& children) {
     ids = {s.NewId(), s.NewId(), s.NewId(), s.NewId()};
     children.push_back(HudButton(s, SceneVocabulary::SwitchLeftButton, {0, 0}, {150, 70}, {100, 250}, "< Left"));
@@ -81,7 +82,7 @@ void AddHudControls(LevelScene& s, HudIds& ids, Json& children) {
                                                                                          {"axesToUse", 1}})}))});
     children.push_back(std::move(base));
     children.push_back(HudButton(s, SceneVocabulary::CameraButton, {1, 1}, {110, 60}, {-75, -45}, "Camera"));
-    children.push_back(HudButton(s, SceneVocabulary::MusicButton, {1, 1}, {110, 60}, {-195, -45}, "Music"));
+    children.push_back(HudButton(s, SceneVocabulary::MusicButton, {1, 1}, {110, 60}, {-75, -115}, "Music"));
     children.push_back(HudButton(s, SceneVocabulary::PauseButton, {0, 1}, {130, 60}, {85, -45}, "Pause"));
     children.push_back(TurnArrow(s, SceneVocabulary::TurnLeftArrow, ids.turnLeft, -150, "<< Turn left"));
     children.push_back(TurnArrow(s, SceneVocabulary::TurnRightArrow, ids.turnRight, 150, "Turn right >>"));

@@ -3,6 +3,7 @@
 #include "menu/SceneVocabulary.h"
 
 #include "level/LevelScenery.h"
+#include "level/TrackSideArt.h"
 #include "track/EndOfLineBehavior.h"
 
 #include <algorithm>
@@ -122,6 +123,23 @@ void AddBufferStops(const LevelScene& s, Json& positions, Json& yaws) {
     }
 }
 
+// Where a station platform's shelter and sign stand, along the platform from
+// its middle (which the cab's front passes by half the train less a cart, as
+// the station emitter lays the platform out). Both keep clear of the lead
+// cart: the sign a metre ahead of the cab, where the platform view shows it
+// beside the doors instead of in front of them, and the shelter a metre
+// behind the lead cart, out of the way of the passengers at its doors.
+std::pair<float, float> StationFurnitureAt(const LevelScene& s, const LevelScene::Platform& p) {
+    const float len = static_cast<float>(s.d.cartLength), half = static_cast<float>(p.length) / 2;
+    const float cab = static_cast<float>((s.d.carts - 1) * (s.d.cartLength + s.d.cartGap) / 2);
+    const float sign = TrackSideArt::NameSignWidth(p.name), shelter = TrackSideArt::ShelterLength;
+    const float signAt = std::min(cab + 1 + sign / 2, half - sign / 2);
+    const float shelterAt = std::max(cab - len - 1 - shelter / 2, -half + shelter / 2);
+    // The platform's local z runs with the train when the track is on its left.
+    const float along = p.side < 0 ? -1.0f : 1.0f;
+    return {along * shelterAt, along * signAt};
+}
+
 }  // namespace
 
 void EmitScenery(LevelScene& s) {
@@ -131,7 +149,8 @@ void EmitScenery(LevelScene& s) {
         const double length = s.g.LineLength(static_cast<int>(line));
         for (double at = 0; at <= length; at += 10) path.push_back(V(s.g.FrameAt(static_cast<int>(line), at, "line").position));
     }
-    Json positions = Json::array(), yaws = Json::array(), lengths = Json::array(), names = Json::array();
+    Json positions = Json::array(), yaws = Json::array(), lengths = Json::array(), names = Json::array(),
+         shelters = Json::array(), signs = Json::array();
     // A first platform where the passengers board at the start; the station's carries its name.
     LevelGeometry::Frame first = s.g.FrameAt(0, s.CartDistance(0), "start");
     s.platforms.push_back({first.position + first.right() * (s.StationSide() * 3.0f), first.rotation, 30, s.StationSide(), ""});
@@ -142,24 +161,37 @@ void EmitScenery(LevelScene& s) {
         yaws.push_back(engine::Quat::EulerAngles(p.rotation).y + (p.side < 0 ? 180.0f : 0.0f));
         lengths.push_back(p.length);
         names.push_back(p.name);
+        const auto [shelter, sign] = StationFurnitureAt(s, p);
+        shelters.push_back(shelter);
+        signs.push_back(sign);
     }
     Json points = Json::array(), starts = Json::array(), stops = Json::array(), stopYaws = Json::array();
     AddLinePoints(s, points, starts);
     AddBufferStops(s, stops, stopYaws);
-    // The platform view at the start and at the station stop.
-    Json clear = Json::array();
-    auto viewFrom = [&](const LevelGeometry::Frame& f) { clear.push_back(V(f.position + f.rotation * s.PlatformView())); };
+    // Where the camera stands while the train does: the platform view at the
+    // start, at each stop and at the park (where it lands from the lead
+    // cart's place as the train enters the park), and the way it flies
+    // between there and the driving view.
+    Json clear = Json::array(), ways = Json::array();
+    const float len = static_cast<float>(s.d.cartLength);
+    const float trainBack = len / 2 + static_cast<float>((s.d.carts - 1) * (s.d.cartLength + s.d.cartGap));
+    auto viewFrom = [&](const LevelGeometry::Frame& lead) {
+        const Vector3 platform = lead.position + lead.rotation * s.PlatformView();
+        clear.push_back(V(platform));
+        ways.push_back(V(platform));
+        ways.push_back(V(lead.position + lead.rotation * Vector3(0, 0, -trainBack - 12)));
+    };
     viewFrom(first);
-    for (size_t i = 0; i < s.d.stations.size(); ++i) {
-        const LevelGeometry::Piece& piece = s.g.pieces()[static_cast<size_t>(s.StationPiece(i))];
-        viewFrom(s.g.FrameAt(piece.line, std::min(s.g.LineLength(piece.line), piece.startDistance + s.StationStopDistance()), "station"));
-    }
+    for (const LevelGeometry::Frame& lead : s.stationCarts) viewFrom(lead);
+    if (const auto& park = s.d.park)
+        viewFrom(s.g.FrameAt(park->line, std::max(0.0, park->at - s.d.cartLength / 2), park->path));
     s.objects.push_back(Json{{"name", "Scenery"},
                              {"components", Json::array({Component("LevelScenery", Json{
                                  {"path", path}, {"seed", s.d.seed},
                                  {"platformPositions", positions}, {"platformYaws", yaws}, {"platformLengths", lengths},
                                  {"platformNames", names}, {"linePoints", points}, {"lineStarts", starts},
-                                 {"mastSide", -s.StationSide()}, {"bufferStops", stops}, {"bufferStopYaws", stopYaws}, {"keepClear", clear}})})}});
+                                 {"mastSide", -s.StationSide()}, {"bufferStops", stops}, {"bufferStopYaws", stopYaws}, {"keepClear", clear},
+                                 {"shelterAt", shelters}, {"signAt", signs}, {"clearWays", ways}})})}});
 }
 
 }  // namespace Halvorn::Track::LevelEmitters

@@ -34,16 +34,38 @@ public:
     float mastSide = -1;          // masts stand left (-1) or right (+1) of travel
     std::vector<engine::Vector3> bufferStops;
     std::vector<float> bufferStopYaws;
+    // Where each named platform's shelter and sign stand: along the platform
+    // from its middle (its local z), clear of the cab's doors. Missing: a
+    // third of the way towards either end.
+    std::vector<float> shelterAt, signAt;
     // Camera spots: no building or tree is left standing this close to them.
     std::vector<engine::Vector3> keepClear;
     float keepClearRadius = 7.0f;
+    // Other ways that must stay clear, as pairs of points (the AI trams' streets).
+    std::vector<engine::Vector3> clearWays;
+    // No building or tree comes closer than this to a line or a way: room for
+    // the masts and a tram swinging out in a bend.
+    float wayClearance = 4.5f;
 
     void Awake() override;
+
+    // Where a building or tree stands and how far it reaches on the ground.
+    struct Footprint {
+        engine::Vector3 centre;
+        float radius = 0;
+    };
+    static Footprint FootprintOf(engine::Transform& item);
 
 private:
     void AddStationFurniture(size_t platform, float yaw, float length);
     void AddLineFurniture();
-    void ClearCameraSpots(engine::Transform& scenery);
+    // Distance on the ground to the nearest line.
+    float DistanceToLines(const engine::Vector3& p) const;
+    bool InTheWay(const Footprint& f) const;
+    void ClearTheWay(engine::Transform& scenery);
+
+    // The ground's top: a flat plane a little under the line's start.
+    static constexpr float kGroundHeight = -0.05f;
 };
 
 }  // namespace Halvorn::Track

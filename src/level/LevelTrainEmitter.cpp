@@ -195,24 +195,32 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
         children.push_back(std::move(group));
     }
     for (Json& marker : s.passengers->CartMarkers()) children.push_back(std::move(marker));
-    // Camera anchors ride with the tram: behind it for driving (under the
-    // wire, which would cut the view across if the camera rode at its height,
-    // and looking down little, which keeps buildings upright), beside it at the platform.
-    const float trainBack = len / 2 + (s.d.carts - 1) * static_cast<float>(s.d.cartLength + s.d.cartGap);
-    children.push_back(Json{{"name", SceneVocabulary::Tags::MainCameraPos}, {"tag", SceneVocabulary::Tags::MainCameraPos},
-                            {"position", V({0, 4.2f, -trainBack - 12})}, {"euler", V({5, 0, 0})}});
+    // Camera anchors ride with the tram: beside the lead cart at the platform,
+    // and behind the last cart for driving (AddDrivingView).
     // From the platform, a little behind the doors, looking across at them.
     const Vector3 platformView = s.PlatformView();
     const float platformYaw = side > 0 ? 282.0f : 78.0f;
     children.push_back(Json{{"name", SceneVocabulary::Tags::ParkCameraPos}, {"tag", SceneVocabulary::Tags::ParkCameraPos}, {"position", V(platformView)},
                             {"euler", V({6, platformYaw, 0})}});
-    children.push_back(Json{{"name", SceneVocabulary::Tags::DriverCam}, {"tag", SceneVocabulary::Tags::DriverCam}, {"position", V({0.4f, 2.6f, len / 2 - 0.8f})},
+    // The driver's view looks out just ahead of the cab's nose: the bodies
+    // are closed shells, and inside one the view saw only its walls.
+    children.push_back(Json{{"name", SceneVocabulary::Tags::DriverCam}, {"tag", SceneVocabulary::Tags::DriverCam}, {"position", V({0, 2.6f, len / 2 + 0.3f})},
                             {"components", Json::array({Json{{"type", "Camera"}, {"enabled", false}, {"fields", Json{{"fieldOfView", 70}}}}})}});
     // The level camera starts on the platform view and flies to the driving view.
     children.push_back(Json{{"name", SceneVocabulary::Tags::MainCamera}, {"tag", SceneVocabulary::Tags::MainCamera}, {"position", V(platformView)},
                             {"euler", V({6, platformYaw, 0})},
                             {"components", Json::array({Component("Camera", Json{{"fieldOfView", 60}, {"farClipPlane", 800}}),
                                                         Component("FieldOfViewFit", Json{{"verticalFov", 60}})})}});
+}
+
+// The driving view rides on the last cart, 12 m behind it: under the wire,
+// which would cut the view across if the camera rode at its height, and
+// looking down little, which keeps buildings upright. Hung from the lead cart
+// instead, a long train's view swung far off the line in every bend.
+void AddDrivingView(LevelScene& s, Json& children) {
+    const float len = static_cast<float>(s.d.cartLength);
+    children.push_back(Json{{"name", SceneVocabulary::Tags::MainCameraPos}, {"tag", SceneVocabulary::Tags::MainCameraPos},
+                            {"position", V({0, 4.2f, -len / 2 - 12})}, {"euler", V({5, 0, 0})}});
 }
 
 }  // namespace
@@ -247,6 +255,7 @@ void EmitTrain(LevelScene& s) {
         Json children = Json::array();
         if (c == 0) AddLeadCartChildren(s, children);
         else AddTrailerLooks(s, children, components);
+        if (c == s.d.carts - 1) AddDrivingView(s, children);
         children.push_back(BlobShadow(s));
         s.objects.push_back(Json{{"id", id}, {"name", "Cart" + std::to_string(c + 1)}, {"position", V(f.position)},
                                 {"rotation", Q(f.rotation)}, {"components", std::move(components)},

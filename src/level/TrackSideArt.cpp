@@ -88,30 +88,38 @@ const Glyph* FindGlyph(char c) {
 
 }  // namespace
 
-engine::MeshPtr MakeBallast(const Polyline& line) {
+engine::MeshPtr MakeBallast(const Polyline& line, float ground) {
     MeshBuilder m;
-    // Its crown sits just under the ties' tops and spreads to the ground.
-    const float top = -0.02f, foot = -0.45f, halfTop = 1.6f, halfFoot = 2.3f;
+    // Its crown sits just under the ties' tops and spreads to the ground, a
+    // little below it where the line runs at ground level; a raised line's
+    // bed widens as it falls, at two across to one down.
+    const float top = -0.02f, halfTop = 1.6f;
+    auto foot = [&](const Vector3& p) { return std::min(-0.45f, ground - 0.1f - p.y); };
+    auto halfFoot = [&](const Vector3& p) { return halfTop + 2.0f * (top - foot(p)); };
     for (size_t i = 0; i + 1 < line.size(); ++i) {
         const Vector3 r0 = Right(Along(line, i)), r1 = Right(Along(line, i + 1));
         const Vector3 a = line[i], b = line[i + 1];
         auto at = [](const Vector3& p, const Vector3& r, float across, float y) { return p + r * across + Vector3(0, y, 0); };
         m.AddQuad(at(a, r0, -halfTop, top), at(a, r0, halfTop, top), at(b, r1, halfTop, top), at(b, r1, -halfTop, top), Vec3::up);
         for (float s : {-1.0f, 1.0f})
-            m.AddQuad(at(a, r0, s * halfTop, top), at(a, r0, s * halfFoot, foot), at(b, r1, s * halfFoot, foot),
+            m.AddQuad(at(a, r0, s * halfTop, top), at(a, r0, s * halfFoot(a), foot(a)), at(b, r1, s * halfFoot(b), foot(b)),
                       at(b, r1, s * halfTop, top), r0 * s + Vec3::up);
     }
     return m.Build("Ballast");
 }
 
+// Thicker than a real contact wire: one this thin drawn without smoothing
+// breaks into dashes a few metres off.
+constexpr float kWireRadius = 0.035f;
+
 engine::MeshPtr MakeWire(const Polyline& line) {
     MeshBuilder m;
     for (size_t i = 0; i + 1 < line.size(); ++i)
-        m.AddBeam(line[i] + Vector3(0, WireHeight, 0), line[i + 1] + Vector3(0, WireHeight, 0), 0.015f);
+        m.AddBeam(line[i] + Vector3(0, WireHeight, 0), line[i + 1] + Vector3(0, WireHeight, 0), kWireRadius);
     return m.Build("Wire");
 }
 
-engine::MeshPtr MakeMasts(const Polyline& line, float side, float spacing) {
+engine::MeshPtr MakeMasts(const Polyline& line, float side, float ground, const MastCheck& mayStand, float spacing) {
     MeshBuilder m;
     float travelled = spacing / 2, next = spacing / 2;
     for (size_t i = 0; i + 1 < line.size(); ++i) {
@@ -120,13 +128,16 @@ engine::MeshPtr MakeMasts(const Polyline& line, float side, float spacing) {
             const float t = step > 0 ? (next - travelled) / step : 0;
             const Vector3 p = line[i] + (line[i + 1] - line[i]) * t;
             const Vector3 r = Right(Along(line, i)) * side;
-            const Vector3 foot = p + r * 2.9f + Vector3(0, -0.4f, 0);
-            m.AddCylinder(foot, 0.13f, WireHeight + 1.2f, 8);
+            // Down to the ground, also beside an embankment.
+            const float footY = std::min(p.y - 0.4f, ground - 0.1f);
+            const Vector3 foot{p.x + r.x * 2.9f, footY, p.z + r.z * 2.9f};
+            next += spacing;
+            if (mayStand && !mayStand(foot)) continue;
+            m.AddCylinder(foot, 0.13f, p.y + WireHeight + 0.8f - footY, 8);
             const Vector3 arm = p + r * 2.9f + Vector3(0, WireHeight + 0.6f, 0);
             m.AddBeam(arm, p + Vector3(0, WireHeight + 0.6f, 0) - r * 0.3f, 0.09f);
             m.AddBeam(p + r * 2.9f + Vector3(0, WireHeight - 0.2f, 0), p + Vector3(0, WireHeight + 0.55f, 0), 0.06f);
             m.AddBeam(p + Vector3(0, WireHeight, 0), p + Vector3(0, WireHeight + 0.6f, 0), 0.04f);
-            next += spacing;
         }
         travelled += step;
     }
@@ -174,7 +185,7 @@ void CreateBufferStop(engine::World& world, engine::Transform* parent, const Vec
 void CreateShelter(engine::World& world, engine::Transform* parent, const Vector3& position, float yaw,
                    float platformWidth) {
     // Local -x faces the track; the shelter's back wall stands at the platform's far edge.
-    const float back = platformWidth / 2 - 0.3f, depth = 1.6f, length = 6.0f, height = 2.6f;
+    const float back = platformWidth / 2 - 0.3f, depth = 1.6f, length = ShelterLength - 0.4f, height = 2.6f;
     MeshBuilder frame;
     for (float z : {-length / 2, length / 2})
         for (float x : {back, back - depth}) frame.AddBox({x, height / 2, z}, {0.1f, height, 0.1f});
@@ -189,9 +200,15 @@ void CreateShelter(engine::World& world, engine::Transform* parent, const Vector
     Shape(world, g->transform(), "ShelterGlass", glass.Build("ShelterGlass"), shelterGlass);
 }
 
+namespace {
+constexpr float signLetters = 0.42f;
+}
+
+float NameSignWidth(const std::string& name) { return std::max(2.0f, LetteringWidth(name, signLetters) + 0.6f); }
+
 void CreateNameSign(engine::World& world, engine::Transform* parent, const Vector3& position, float yaw,
                     const std::string& name) {
-    const float letters = 0.42f, width = std::max(2.0f, LetteringWidth(name, letters) + 0.6f);
+    const float letters = signLetters, width = NameSignWidth(name);
     MeshBuilder posts;
     for (float x : {-width / 2 + 0.2f, width / 2 - 0.2f}) posts.AddBox({x, 1.3f, 0.05f}, {0.1f, 2.6f, 0.1f});
     engine::GameObject* g = Shape(world, parent, "NameSign", posts.Build("SignPosts"), mastGrey);

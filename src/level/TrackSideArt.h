@@ -7,6 +7,7 @@
 #include "engine/meshbuilder.h"
 #include "engine/world.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,18 @@ inline constexpr float WireHeight = 5.6f;
 // A line as points in order (a few metres apart) on its centre, at tie height.
 using Polyline = std::vector<engine::Vector3>;
 
-// A bed of stones under the ties, sloping out to the ground on both sides.
-engine::MeshPtr MakeBallast(const Polyline& line);
+// A bed of stones under the ties, sloping out to the ground (at height
+// `ground`) on both sides: where the line runs raised, an embankment.
+engine::MeshPtr MakeBallast(const Polyline& line, float ground);
 // The contact wire along the line at WireHeight.
 engine::MeshPtr MakeWire(const Polyline& line);
-// Masts every `spacing` metres on `side` (+1 right of travel, -1 left) with
-// their arms reaching over the line.
-engine::MeshPtr MakeMasts(const Polyline& line, float side, float spacing = 30.0f);
+// Masts every `spacing` metres on `side` (+1 right of travel, -1 left),
+// standing on the ground, with their arms reaching over the line; a mast
+// whose foot `mayStand` refuses (by another line, where a junction's
+// branches part) is left out.
+using MastCheck = std::function<bool(const engine::Vector3& foot)>;
+engine::MeshPtr MakeMasts(const Polyline& line, float side, float ground, const MastCheck& mayStand = {},
+                          float spacing = 30.0f);
 // Block letters of `text` (A-Z, 0-9, space; others as a space) in the local
 // x-y plane, `height` tall, centred on the origin, facing -z (or, mirrored so
 // that it reads from behind, +z).
@@ -38,6 +44,9 @@ void CreateBufferStop(engine::World& world, engine::Transform* parent, const eng
 // its local -x side faces the track.
 void CreateShelter(engine::World& world, engine::Transform* parent, const engine::Vector3& position, float yaw,
                    float platformWidth);
+// Length of a name sign along the platform, and of a shelter with its roof.
+float NameSignWidth(const std::string& name);
+inline constexpr float ShelterLength = 6.4f;
 void CreateNameSign(engine::World& world, engine::Transform* parent, const engine::Vector3& position, float yaw,
                     const std::string& name);
 

@@ -83,8 +83,12 @@ void UiController::CloseTurningHelp() {
 void UiController::ChangeCam() {
     const bool toDriver = camIndx == 1;
     GameObject* anchor = GameObject::FindWithTag(toDriver ? Tags::DriverCam : Tags::MainCameraPos);
-    // Only the position: the view keeps its rotation.
-    if (cam && anchor) cam->transform()->SetPosition(anchor->transform()->position());
+    // Only the position: the view keeps its rotation. It rides on the cart
+    // that carries the anchor (the cab, or the last cart).
+    if (cam && anchor) {
+        if (cam->transform()->parent() != anchor->transform()->parent()) cam->transform()->SetParent(anchor->transform()->parent());
+        cam->transform()->SetPosition(anchor->transform()->position());
+    }
     camIndx = toDriver ? 2 : 1;
     engine::Log::Info("cam {}", camIndx);
 }

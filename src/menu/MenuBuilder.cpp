@@ -390,7 +390,7 @@ private:
         fbObj["active"] = false;
         UiDoc::AddChild(page, fbObj);
         Json watchObj = ui_.ButtonObject("watchToUnlockBtn", "", {1, 0}, {220, 80}, {-140, 60}, kGrey, watch);
-        UiDoc::AddChild(watchObj, ui_.Label("WatchText", "", 20, {0.5f, 0.5f}, {210, 70}, {0, 0}, watchText));
+        UiDoc::AddChild(watchObj, ui_.Label("WatchText", "", 23, {0.5f, 0.5f}, {210, 70}, {0, 0}, watchText));
         UiDoc::Add(watchObj, UiDoc::Component("WatchToUnlockWeapon",
                                               Json{{"TotalViews", 3}, {"WatchText", UiDoc::Ref(watchText)}}));
         UiDoc::AddChild(page, watchObj);

@@ -37,7 +37,7 @@ void SocialBtnsController::OnDestroy() {
 }
 
 void SocialBtnsController::BuildStrip() {
-    if (!GetComponent<Canvas>()) gameObject()->AddComponent<Canvas>()->sortingOrder = 30;
+    EnsurePopUpCanvas(*this, 30);
     Image* strip = MakePanel(*this, "SocialBtns", Placement::At({1, 0}, {200, 90}, {-20, 20}), {0, 0, 0, 0});
     strip->raycastTarget = false;
     Strip = strip->gameObject();

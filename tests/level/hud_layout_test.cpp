@@ -125,9 +125,9 @@ protected:
         return r;
     }
     // Where the banner that the level shows at the top centre lies (320 x 50
-    // on a page 1280 units wide).
+    // on the pop-ups' page, whose shorter side is 720 units).
     static engine::Rect Banner(const Screen& s) {
-        const float k = static_cast<float>(s.w) / 1280;
+        const float k = static_cast<float>(std::min(s.w, s.h)) / 720;
         return {s.w / 2.0f - 160 * k, s.h - 50 * k, 320 * k, 50 * k};
     }
 

@@ -122,7 +122,8 @@ TEST_F(Hud, TheCameraButtonMovesOnlyThePositionBetweenTheDrivingAndTheDriverView
     Frame();
     EXPECT_EQ(hud->camIndx, 2);
     EXPECT_LT(engine::Vec3::Distance(cam->transform()->position(), driver), 0.05f);
-    EXPECT_EQ(cam->transform()->rotation(), rotation);
+    // It changes carts (the cab's), which leaves only rounding in the rotation.
+    EXPECT_LT(engine::Quat::Angle(cam->transform()->rotation(), rotation), 0.01f);
     EXPECT_TRUE(log->Contains("cam 2"));
     hud->ChangeCam();
     EXPECT_EQ(hud->camIndx, 1);

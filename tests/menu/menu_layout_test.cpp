@@ -4,6 +4,7 @@
 #include "engine/rect.h"
 #include "engine/transform.h"
 #include "engine/ui.h"
+#include "menu/ExitPopUp.h"
 
 #include <algorithm>
 #include <string_view>
@@ -23,6 +24,8 @@ constexpr Screen kScreens[] = {{800, 600}, {1280, 720}, {1920, 1080}, {720, 1280
 bool Overlap(const engine::Rect& a, const engine::Rect& b) {
     return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
 }
+
+constexpr float kLeastTextPixels = 16;
 
 // Every shown button and text of a page, leaving out the level strip, which
 // scrolls its buttons on and off the screen by design.
@@ -56,20 +59,23 @@ class MenuLayout : public MenuFixture {};
 }  // namespace
 
 // Each page of the menu, reached as a player reaches it and settled, at each
-// window size: its buttons and texts lie inside the window (a text by the
-// width it takes, which may be less than its box), and no two buttons cover
-// each other.
+// window size, with the pop-ups over them: its buttons and texts lie inside
+// the window (a text by the width it takes, which may be less than its box),
+// no two buttons cover each other and every text is readable.
 TEST_F(MenuLayout, EveryPageFitsTheWindowAtEverySize) {
     const struct {
         const char* page;
         bool fromComplete, fromFailed;
         std::vector<const char*> taps;
+        bool backKey = false;  // the exit pop-up
     } pages[] = {{"MenuPage", false, false, {}},
                  {"TramSelectionPage", false, false, {"playButton"}},
                  {"LevelSelectionPage", false, false, {"playButton", "continueBtn"}},
                  {"SettingsPage", false, false, {"settingsBtn"}},
                  {"LevelCompletePage", true, false, {}},
-                 {"LevelFailedPage", false, true, {}}};
+                 {"LevelFailedPage", false, true, {}},
+                 {"ExitPanel", false, false, {}, true},
+                 {"BuyBox", false, false, {"playButton", "nextTramBtn", "buyBtn"}}};
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
         MainMenu::ResetStatics();
@@ -80,6 +86,11 @@ TEST_F(MenuLayout, EveryPageFitsTheWindowAtEverySize) {
         Settle();
         for (const char* tap : p.taps) {
             ASSERT_TRUE(Tap(tap)) << tap;
+            Settle();
+        }
+        if (p.backKey) {
+            ASSERT_TRUE(ExitPopUp::instance);
+            ExitPopUp::instance->BackPressed();
             Settle();
         }
         engine::GameObject* page = world.Find(p.page);
@@ -104,7 +115,11 @@ TEST_F(MenuLayout, EveryPageFitsTheWindowAtEverySize) {
                     EXPECT_FALSE(Overlap(r, placed[i])) << b->name << " covers " << buttons[i]->name;
                 placed.push_back(r);
             }
-            for (engine::ui::Text* t : texts) inside(t->gameObject()->name, Extent(*t));
+            for (engine::ui::Text* t : texts) {
+                inside(t->gameObject()->name, Extent(*t));
+                EXPECT_GE(static_cast<float>(t->fontSize) * t->canvas()->scaleFactor(), kLeastTextPixels)
+                    << t->gameObject()->name << " \"" << t->text << "\"";
+            }
         }
     }
 }
