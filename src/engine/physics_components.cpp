@@ -236,7 +236,6 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     auto& pw = world().Get<PhysicsWorld>();
     pw.Sync();
     PhysicsWorld::Impl& m = pw.impl();
-    m.BuildMeshTrees();
     const Vector3 s = glm::abs(transform()->lossyScale());
     const float r = std::max(1e-4f, radius * std::max(s.x, s.z));
     btCapsuleShape capsule(r, std::max(0.0f, height * s.y - 2 * r));
@@ -253,7 +252,10 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
-            return impl->BodyOf(o) != nullptr;
+            const PhysicsBody* body = impl->BodyOf(o);
+            if (!body) return false;
+            impl->BuildMeshTrees(*body);
+            return true;
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
             btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal

@@ -171,6 +171,8 @@ private:
     void SortServices();
     void CollectDescendants(GameObject* g, std::vector<GameObject*>& out) const;
     void ForgetBehaviour(Behaviour* b);
+    // `doomed` sorted by address.
+    void ForgetBehaviours(const std::vector<const Behaviour*>& doomed);
     void CompactBehaviourLists();
     template <auto Call>
     void RunCallback(std::vector<Behaviour*>& list, Behaviour::Callback callback);
