@@ -22,6 +22,11 @@ static void BM_LoadMenuScene(benchmark::State& state) {
         MainMenu::ResetStatics();
         bool ok = world.scenes().LoadSceneNow(SceneNames::Menu);
         benchmark::DoNotOptimize(ok);
+        // The game runs a frame after every load, which tidies the world's
+        // behaviour lists; without it every load would scan the leftovers of all before.
+        state.PauseTiming();
+        world.Frame(1.0f / 60.0f);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_LoadMenuScene)->Unit(benchmark::kMillisecond);

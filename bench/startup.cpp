@@ -65,6 +65,14 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->MinTime(1.0)
     ->ReportAggregatesOnly(true);
 
+// The same without the network, as CI plays the levels: the HTTP library
+// stays closed, so this is the game's own start-up.
+void BM_StartToFirstFrameOffline(benchmark::State& state) {
+    Measure(state, {"--headless", "--level", "1", "--frames", "1", "--seed", "1", "--offline", "--prefs", PrefsFile()});
+}
+BENCHMARK(BM_StartToFirstFrameOffline)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->MinTime(1.0)
+    ->ReportAggregatesOnly(true);
+
 // Only loading the program and its libraries: --help.
 void BM_StartAndHelp(benchmark::State& state) { Measure(state, {"--help"}); }
 BENCHMARK(BM_StartAndHelp)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->MinTime(1.0)

@@ -1,7 +1,7 @@
 #pragma once
 // The deployment settings file (<assets>/settings.json): endpoint URLs, ad
-// unit identifiers and keys, one string per key. Read when asked; a missing
-// file or key reads as empty.
+// unit identifiers and keys, one string per key. Read when asked (again once
+// the file changes); a missing file or key reads as empty.
 
 #include <string>
 

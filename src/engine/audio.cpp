@@ -37,7 +37,56 @@ std::uint32_t Le32(const unsigned char* p) {
 
 std::uint64_t Le64(const unsigned char* p) { return Le32(p) | (static_cast<std::uint64_t>(Le32(p + 4)) << 32); }
 
+std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+// The format and length of a plain PCM file (8 or 16 bits, one "fmt " chunk
+// before a "data" chunk that lies whole inside the file, whole frames), read
+// from its first bytes without opening SDL or reading the samples. Anything
+// else goes to SDL's reader, which knows every variant; for these files both
+// give the same numbers.
+bool ReadPlainPcmInfo(const std::string& path, AudioClip& clip) {
+    std::error_code ec;
+    const auto fileSize = std::filesystem::file_size(path, ec);
+    if (ec || fileSize > 0xFFFFFFFFu) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> head(static_cast<size_t>(std::min<std::uintmax_t>(fileSize, 4096)));
+    if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()))) return false;
+    if (head.size() < 12 || std::memcmp(head.data(), "RIFF", 4) != 0 || std::memcmp(&head[8], "WAVE", 4) != 0 ||
+        std::uint64_t(Le32(&head[4])) + 8 != fileSize)
+        return false;
+    bool haveFormat = false;
+    std::uint16_t channels = 0, blockAlign = 0, bits = 0;
+    std::uint32_t rate = 0;
+    for (size_t at = 12; at + 8 <= head.size();) {
+        const std::uint32_t size = Le32(&head[at + 4]);
+        const unsigned char* body = &head[at + 8];
+        if (std::memcmp(&head[at], "fmt ", 4) == 0) {
+            if (haveFormat || size != 16 || at + 8 + 16 > head.size()) return false;
+            if (Le16(body) != 1) return false;  // not PCM
+            channels = Le16(body + 2);
+            rate = Le32(body + 4);
+            blockAlign = Le16(body + 12);
+            bits = Le16(body + 14);
+            if ((bits != 8 && bits != 16) || channels == 0 || rate == 0 || rate > 0x7FFFFFFFu ||
+                blockAlign != channels * (bits / 8) || Le32(body + 8) != rate * blockAlign)
+                return false;
+            haveFormat = true;
+        } else if (std::memcmp(&head[at], "data", 4) == 0) {
+            if (!haveFormat || at + 8 + std::uint64_t(size) != fileSize || size % blockAlign != 0) return false;
+            clip.frequency = static_cast<int>(rate);
+            clip.channels = channels;
+            const Uint32 bytes = size;
+            const double frameBytes = bits / 8.0 * channels;
+            clip.length = bytes / frameBytes / clip.frequency;
+            return true;
+        }
+        at += 8 + std::uint64_t(size) + (size & 1);
+    }
+    return false;
+}
+
 bool ReadWavInfo(const std::string& path, AudioClip& clip, std::string* error) {
+    if (ReadPlainPcmInfo(path, clip)) return true;
     SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;

@@ -57,7 +57,9 @@ std::vector<HouseCreative> LoadHouseCreatives(const std::string& assetRoot) {
             for (const auto& entry : json["creatives"]) {
                 if (!entry.is_object() || !entry.contains("picture") || !entry["picture"].is_string()) continue;
                 std::string pictureError;
-                auto picture = Texture::Load(assetRoot + "/" + entry["picture"].get<std::string>(), &pictureError);
+                // Decoded when first drawn: a headless run never needs the pixels.
+                auto picture =
+                    Texture::LoadOnFirstUse(assetRoot + "/" + entry["picture"].get<std::string>(), &pictureError);
                 if (!picture) {
                     Log::Warning("house ads: {}", pictureError);
                     continue;

@@ -80,9 +80,8 @@ std::optional<Size> AnnouncedSize(std::span<const std::uint8_t> b) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error) {
+// The checks made before any decoding, shared by the size reader and the decoder.
+std::optional<Size> CheckedSize(std::span<const std::uint8_t> bytes, std::string* error) {
     if (bytes.empty()) {
         SetError(error, "image data is empty");
         return std::nullopt;
@@ -109,6 +108,20 @@ std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::strin
                             std::to_string(kMaxImagePixels) + " pixels)");
         return std::nullopt;
     }
+    return size;
+}
+
+}  // namespace
+
+std::optional<ImageSize> ReadImageSize(std::span<const std::uint8_t> bytes, std::string* error) {
+    auto size = CheckedSize(bytes, error);
+    if (!size) return std::nullopt;
+    return ImageSize{static_cast<int>(size->width), static_cast<int>(size->height)};
+}
+
+std::optional<Image> DecodeImage(std::span<const std::uint8_t> bytes, std::string* error) {
+    auto size = CheckedSize(bytes, error);
+    if (!size) return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         SetError(error, std::string("cannot read image data: ") + SDL_GetError());

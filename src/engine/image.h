@@ -23,6 +23,14 @@ struct Image {
 inline constexpr std::uint32_t kMaxImageSide = 4096;
 inline constexpr std::uint64_t kMaxImagePixels = 4096ull * 4096ull;
 
+// The width and height a PNG, JPEG or BMP announces in its header, checked
+// against the limits above without decoding anything; nullopt with `error`
+// set (when given) for other bytes, an empty picture or one beyond the limits.
+struct ImageSize {
+    int width = 0, height = 0;
+};
+std::optional<ImageSize> ReadImageSize(std::span<const std::uint8_t> bytes, std::string* error);
+
 // Decodes PNG, JPEG or BMP (through SDL_image) and converts it to RGBA8.
 // On failure (also for a picture beyond the limits above) returns nullopt
 // and, when error is given, says why.

@@ -12,11 +12,19 @@ void MeshBuilder::AddTriangle(Vector3 a, Vector3 b, Vector3 c, const Vector3& ou
         n = -n;
     }
     n = Vec3::Normalized(n);
-    int base = vertexCount();
-    vertices_.insert(vertices_.end(), {a, b, c});
-    normals_.insert(normals_.end(), {n, n, n});
-    uv_.insert(uv_.end(), {uvA, uvB, uvC});
-    triangles_.insert(triangles_.end(), {base, base + 1, base + 2});
+    // One element at a time: inserting initializer lists took the generic
+    // range path, most of the cost of building a level's scenery.
+    const int base = vertexCount();
+    vertices_.push_back(a);
+    vertices_.push_back(b);
+    vertices_.push_back(c);
+    for (int i = 0; i < 3; ++i) {
+        normals_.push_back(n);
+        triangles_.push_back(base + i);
+    }
+    uv_.push_back(uvA);
+    uv_.push_back(uvB);
+    uv_.push_back(uvC);
 }
 
 void MeshBuilder::AddQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,

@@ -118,7 +118,10 @@ T* ComponentCast(Component* c) {
     } else {
         constexpr std::ptrdiff_t kUnknown = PTRDIFF_MAX, kNone = PTRDIFF_MIN;
         if (!c) return nullptr;
-        thread_local std::vector<std::ptrdiff_t> adjustments;
+        // Components live on the main thread only. Not thread_local: its
+        // first use per type would register a destructor under the dynamic
+        // loader's lock, and wait whenever a library is being loaded.
+        static std::vector<std::ptrdiff_t> adjustments;
         std::uint32_t n = c->typeNumber();
         if (n >= adjustments.size()) adjustments.resize(n + 1, kUnknown);
         std::ptrdiff_t& a = adjustments[n];

@@ -274,6 +274,26 @@ struct CornerHash {
     }
 };
 
+// A collider's triangles over arrays of its own.
+class MeshColliderData final : public btTriangleIndexVertexArray {
+public:
+    std::vector<float> corners;  // x, y, z of each corner
+    std::vector<int> indices;    // three corners per triangle
+    // Hands the arrays to Bullet; they must not change afterwards.
+    void Publish() {
+        btIndexedMesh part;
+        part.m_numTriangles = static_cast<int>(indices.size() / 3);
+        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices.data());
+        part.m_triangleIndexStride = 3 * sizeof(int);
+        part.m_numVertices = static_cast<int>(corners.size() / 3);
+        part.m_vertexBase = reinterpret_cast<const unsigned char*>(corners.data());
+        part.m_vertexStride = 3 * sizeof(float);
+        part.m_indexType = PHY_INTEGER;
+        part.m_vertexType = PHY_FLOAT;
+        addIndexedMesh(part, PHY_INTEGER);
+    }
+};
+
 std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3& scale, bool hull,
                                                 std::unique_ptr<btStridingMeshInterface>& storage) {
     if (!mesh || mesh->triangles().size() < 3 || mesh->vertices().empty()) return std::make_unique<btEmptyShape>();
@@ -286,24 +306,36 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3&
         shape->initializePolyhedralFeatures();
         return shape;
     }
-    auto triangles = std::make_unique<btTriangleMesh>();
+    auto triangles = std::make_unique<MeshColliderData>();
     const auto& t = mesh->triangles();
     const int n = static_cast<int>(v.size());
-    // Equal corners share one vertex, as btTriangleMesh's own welding would
-    // make them, but found through a hash instead of a scan of every vertex.
-    std::unordered_map<std::array<std::uint32_t, 3>, int, CornerHash> corners;
+    // Each corner of the mesh once, as the triangles use it. Equal points need
+    // no shared vertex (no query asks which triangles share one), except that
+    // a corner with a zero coordinate takes the first such point's coordinates,
+    // -0 or +0, as welding equal corners used to give it.
+    std::unordered_map<std::array<std::uint32_t, 3>, btVector3, CornerHash> zeros;
+    std::vector<int> slot(static_cast<size_t>(n), -1);
+    btVector3 low(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), high = -low;
     auto corner = [&](int index) {
+        int& at = slot[size_t(index)];
+        if (at >= 0) return at;
         btVector3 p = ToBt(v[size_t(index)] * scale);
-        auto [it, added] = corners.try_emplace(CornerKey(p), 0);
-        if (added) it->second = triangles->findOrAddVertex(p, false);
-        return it->second;
+        if (p.x() == 0 || p.y() == 0 || p.z() == 0) p = zeros.try_emplace(CornerKey(p), p).first->second;
+        at = static_cast<int>(triangles->corners.size() / 3);
+        triangles->corners.insert(triangles->corners.end(), {p.x(), p.y(), p.z()});
+        low.setMin(p);
+        high.setMax(p);
+        return at;
     };
     for (size_t i = 0; i + 2 < t.size(); i += 3) {
         if (t[i] < 0 || t[i + 1] < 0 || t[i + 2] < 0 || t[i] >= n || t[i + 1] >= n || t[i + 2] >= n) continue;
-        int a = corner(t[i]), b = corner(t[i + 1]), c = corner(t[i + 2]);
-        triangles->addTriangleIndices(a, b, c);
+        for (size_t k = 0; k < 3; ++k) triangles->indices.push_back(corner(t[i + k]));
     }
-    if (triangles->getNumTriangles() == 0) return std::make_unique<btEmptyShape>();
+    if (triangles->indices.empty()) return std::make_unique<btEmptyShape>();
+    triangles->Publish();
+    // The bounds of the corners the triangles use, which the shape would
+    // otherwise find with six passes over every triangle.
+    triangles->setPremadeAabb(low, high);
     auto shape = std::make_unique<LazyMeshShape>(triangles.get());
     shape->setMargin(0.01f);
     storage = std::move(triangles);
@@ -426,12 +458,9 @@ void PhysicsWorld::Impl::ForgetPair(const btCollisionObject* a, const btCollisio
         cache->cleanOverlappingPair(*pair, &dispatcher);
 }
 
-void PhysicsWorld::Impl::BuildMeshTreesOf(const btCollisionObject* o) const {
-    const PhysicsBody* b = BodyOf(o);
-    if (!b) return;
-    // Every triangle mesh shape the engine makes is a LazyMeshShape.
-    for (const auto& shape : b->shapes)
-        if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) static_cast<const LazyMeshShape*>(shape.get())->Build();
+void PhysicsWorld::Impl::BuildMeshTrees(const PhysicsBody& b) const {
+    for (const auto& shape : b.shapes)
+        if (auto* mesh = dynamic_cast<const LazyMeshShape*>(shape.get())) mesh->Build();
 }
 
 Collider* PhysicsWorld::Impl::HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,
@@ -1067,8 +1096,9 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (!triggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
-            if (!impl->BodyOf(o)) return false;
-            impl->BuildMeshTreesOf(o);
+            const PhysicsBody* body = impl->BodyOf(o);
+            if (!body) return false;
+            impl->BuildMeshTrees(*body);
             return true;
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {

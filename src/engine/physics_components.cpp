@@ -252,8 +252,9 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
-            if (!impl->BodyOf(o)) return false;
-            impl->BuildMeshTreesOf(o);
+            const PhysicsBody* body = impl->BodyOf(o);
+            if (!body) return false;
+            impl->BuildMeshTrees(*body);
             return true;
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {

@@ -152,10 +152,9 @@ struct PhysicsWorld::Impl {
     bool Ignored(const Collider* a, const Collider* b) const;
     void AddToWorld(PhysicsBody& b);
     void RemoveFromWorld(PhysicsBody& b);
-    // Ray casts and sweeps reach into a mesh's tree directly, not through
-    // processAllTriangles: their broadphase callbacks build the trees of each
-    // object they are about to test, and only of those.
-    void BuildMeshTreesOf(const btCollisionObject* o) const;
+    // Ray casts and sweeps reach into the meshes' trees directly, so a query
+    // builds the trees of each body it is about to test, and no others.
+    void BuildMeshTrees(const PhysicsBody& b) const;
     // Frees the pair's cached contacts so that an ignore change takes effect at once.
     void ForgetPair(const btCollisionObject* a, const btCollisionObject* b);
     Collider* HitCollider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info,

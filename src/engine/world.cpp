@@ -56,6 +56,9 @@ World::~World() {
         if (!s->running && s->handle) s->handle.destroy();
     sequences_.clear();
     invocations_.clear();
+    // A dying world runs no more frames, so its callback lists can go at
+    // once instead of losing their entries tree by tree.
+    for (auto* list : {&behaviours_, &starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) list->clear();
     std::vector<GameObject*> roots;
     for (auto& g : objects_)
         if (!g->transform()->parent()) roots.push_back(g.get());
@@ -232,6 +235,14 @@ void World::ForgetBehaviour(Behaviour* b) {
     compactBehaviours_ = true;
 }
 
+void World::ForgetBehaviours(const std::vector<const Behaviour*>& doomed) {
+    if (doomed.empty()) return;
+    for (auto* list : {&behaviours_, &starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+        for (Behaviour*& b : *list)
+            if (b && std::binary_search(doomed.begin(), doomed.end(), b)) b = nullptr;
+    compactBehaviours_ = true;
+}
+
 void World::CompactBehaviourLists() {
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
     starters_.erase(std::remove(starters_.begin(), starters_.end(), nullptr), starters_.end());
@@ -250,6 +261,7 @@ void World::FreeObject(GameObject* root) {
     CollectDescendants(root, all);
     // OnDisable for the whole tree first, then OnDestroy, as an editor would.
     if (root->activeInHierarchy()) DisableHierarchy(*root);
+    std::vector<const Behaviour*> doomedBehaviours;
     for (GameObject* g : all) {
         g->destroyed_ = true;
         for (auto& c : g->components_) {
@@ -257,11 +269,15 @@ void World::FreeObject(GameObject* root) {
                 StopSequences(b);
                 CancelInvoke(b, {});
                 if (b->awoken_) b->OnDestroy();
-                ForgetBehaviour(b);
+                doomedBehaviours.push_back(b);
             }
         }
     }
-    compactBehaviours_ = true;
+    // Only the frame's callback loops read these lists, and none runs inside
+    // this loop, so the tree's behaviours leave them in one pass per list
+    // (one pass per behaviour made freeing a scene quadratic).
+    std::sort(doomedBehaviours.begin(), doomedBehaviours.end());
+    ForgetBehaviours(doomedBehaviours);
     for (GameObject* g : all)
         EachService(servicesSorted_, [&](Service& s) { s.OnObjectDestroyed(*this, *g); });
     if (Transform* p = root->transform()->parent()) {
@@ -269,10 +285,12 @@ void World::FreeObject(GameObject* root) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), root->transform()), siblings.end());
         root->transform()->parent_ = nullptr;
     }
-    std::unordered_map<const GameObject*, bool> doomed;
-    for (GameObject* g : all) doomed[g] = true;
+    std::vector<const GameObject*> doomed(all.begin(), all.end());
+    std::sort(doomed.begin(), doomed.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [&](const std::unique_ptr<GameObject>& g) { return doomed.count(g.get()) > 0; }),
+                                  [&](const std::unique_ptr<GameObject>& g) {
+                                      return std::binary_search(doomed.begin(), doomed.end(), g.get());
+                                  }),
                    objects_.end());
     OnHierarchyChanged();
 }

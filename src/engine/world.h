@@ -171,6 +171,8 @@ private:
     void SortServices();
     void CollectDescendants(GameObject* g, std::vector<GameObject*>& out) const;
     void ForgetBehaviour(Behaviour* b);
+    // `doomed` sorted by address.
+    void ForgetBehaviours(const std::vector<const Behaviour*>& doomed);
     void CompactBehaviourLists();
     // What decides which slots of a callback list pass the check at the head
     // of RunCallback; while it stays the same, so do those slots.

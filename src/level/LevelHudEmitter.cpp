@@ -29,8 +29,8 @@ Json Rect(LevelScene& s, const char* name, engine::Vector2 anchor, engine::Vecto
                                                   {"anchorMax", Json::array({anchor.x, anchor.y})},
                                                   {"sizeOffset", Json::array({size.x, size.y})},
                                                   {"anchorOffset", Json::array({pos.x, pos.y})}})});
-    for (auto& c : extra) components.push_back(c);
-    Json o{{"name", name}, {"components", components}};
+    for (auto& c : extra) components.push_back(std::move(c));
+    Json o{{"name", name}, {"components", std::move(components)}};
     if (id) o["id"] = id;
     return o;
 }
@@ -80,7 +80,7 @@ void AddHudControls(LevelScene& s, HudIds& ids, Json& children) {
                                          Json::array({ImageOf({0.9f, 0.9f, 0.92f, 1}),
                                                       Component("InvectorJoystick", Json{{"MovementRange", 0.1},
                                                                                          {"axesToUse", 1}})}))});
-    children.push_back(base);
+    children.push_back(std::move(base));
     children.push_back(HudButton(s, SceneVocabulary::CameraButton, {1, 1}, {110, 60}, {-75, -45}, "Camera"));
     children.push_back(HudButton(s, SceneVocabulary::MusicButton, {1, 1}, {110, 60}, {-75, -115}, "Music"));
     children.push_back(HudButton(s, SceneVocabulary::PauseButton, {0, 1}, {130, 60}, {85, -45}, "Pause"));
@@ -181,7 +181,7 @@ void EmitHud(LevelScene& s) {
                           Json::array({Component("Slider", Json{{"minValue", 0}, {"maxValue", max}, {"wholeNumbers", true}, {"direction", 2},
                                                                 {"fillRect", LevelScene::Ref(LevelScene::ComponentId(fillId, 0))}, {"handleRect", LevelScene::Ref(LevelScene::ComponentId(handleId, 0))}})}),
                           s.sliderId);
-    sliderObj["children"] = Json::array({fillArea, handleArea});
+    sliderObj["children"] = Json::array({std::move(fillArea), std::move(handleArea)});
     AddThrottleMarks(s, sliderObj["children"]);
     // Below the top-centre banner, which the level shows while driving, and
     // below the top row of buttons.
@@ -195,7 +195,7 @@ void EmitHud(LevelScene& s) {
         h["children"] = Json::array({Rect(s, "Label", {0.5f, 0.5f}, {330, 80}, {0, 0}, Json::array({TextOf(text, 26)}))});
         return h;
     };
-    Json children = Json::array({sliderObj, timer});
+    Json children = Json::array({std::move(sliderObj), std::move(timer)});
     AddHudControls(s, ids, children);
     Json controller{{"aiPopUp", LevelScene::Ref(ids.aiPopUp)}, {"turningPopUp", LevelScene::Ref(ids.turningPopUp)},
                     {"takeLeftObj", LevelScene::Ref(ids.turnLeft)}, {"TakeRightObj", LevelScene::Ref(ids.turnRight)}};
@@ -203,8 +203,8 @@ void EmitHud(LevelScene& s) {
                                    Component("UiController", controller), Component("ThrottleKeys"), Component("HudKeys")});
     AddReadouts(s, children, components);
     Json hud{{"id", s.NewId()}, {"name", SceneVocabulary::Tags::Hud}, {"tag", SceneVocabulary::Tags::Hud},
-             {"components", components}, {"children", children}};
-    s.objects.push_back(hud);
+             {"components", std::move(components)}, {"children", std::move(children)}};
+    s.objects.push_back(std::move(hud));
     // The help hands have a canvas of their own: the level controller shows the
     // first one from the first frame, while the HUD is still hidden.
     s.objects.push_back(Json{{"name", "Help"},

@@ -159,7 +159,7 @@ Json LevelPassengers::Figure(long id, const std::string& name, const std::string
               {"fields", Json{{"radius", 0.25f}, {"height", 1.6f}, {"center", V({0, 0.82f, 0})}}}},
          Json{{"type", "PassengerFigure"}, {"fields", Looks(figureCount_)}}, std::move(walker)});
     if (!exit.is_null()) components.push_back(std::move(exit));
-    Json g{{"id", id}, {"name", name}, {"components", components}};
+    Json g{{"id", id}, {"name", name}, {"components", std::move(components)}};
     if (!tag.empty()) g["tag"] = tag;
     return g;
 }
@@ -175,7 +175,7 @@ Json LevelPassengers::Boarder(const std::string& name, const std::string& tag, c
     ++figureCount_;
     // The holder stands in the train's frame, so the seated heading faces the aisle.
     return Json{{"name", name + "Holder"}, {"position", V(waiting)}, {"rotation", Q(cartRotation)},
-                {"children", Json::array({figure})}};
+                {"children", Json::array({std::move(figure)})}};
 }
 
 Json LevelPassengers::Rider(const std::string& name, int stop, const Vector3& platformPoint) {
@@ -197,7 +197,7 @@ Json LevelPassengers::Rider(const std::string& name, int stop, const Vector3& pl
     figure["euler"] = V({0, seat.heading, 0});
     Vector3 at = seat.local;
     at.y = kPlatformTop;
-    return Json{{"name", name + "Holder"}, {"position", V(at)}, {"children", Json::array({figure})}};
+    return Json{{"name", name + "Holder"}, {"position", V(at)}, {"children", Json::array({std::move(figure)})}};
 }
 
 }  // namespace Halvorn::Track

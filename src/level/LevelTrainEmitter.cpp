@@ -164,9 +164,9 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
                       {"children", Json::array({Json{{"name", "DoorPane"}, {"position", V({0, 0.35f, 0})},
                                                      {"components", Visual({1.0f, 1.2f, 0.1f}, {0.10f, 0.14f, 0.19f, 1})}}})}};
             door["components"].push_back(Component("DoorScript", Json{{"xPos", along + (k == 0 ? 1.35f : -1.35f)}}));
-            slot["children"].push_back(door);
+            slot["children"].push_back(std::move(door));
         }
-        body["children"] = Json::array({slot});
+        body["children"] = Json::array({std::move(slot)});
         Json handle{{"name", "Handle"}, {"position", V({0.5f, 1.2f, len / 2 - 1.0f})},
                     {"components", Json::array({Component("Animator", Json{{"clips", HandleClips()}, {"transitions", HandleTransitions()}}),
                                                 Component("TramHandle")})},
@@ -174,9 +174,9 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
         Json tram{{"id", s.tramIds[i]}, {"name", s.d.trams[i].name},
                   {"components", Json::array({Component("WheelRot", Json{{"wheels", wheelRefs}}),
                                               Component("TramCouplings", Json{{"strength", look.couplingStrength}})})},
-                  {"children", Json::array({body, handle})}};
-        for (auto& w : wheels) tram["children"].push_back(w);
-        children.push_back(tram);
+                  {"children", Json::array({std::move(body), std::move(handle)})}};
+        for (auto& w : wheels) tram["children"].push_back(std::move(w));
+        children.push_back(std::move(tram));
         // The tram's own passengers: seated ones, and those who alight at each station.
         Json group{{"id", s.passengerIds[i]}, {"name", "Passengers" + std::to_string(i)}, {"children", Json::array()}};
         s.passengers->BeginTram();
@@ -192,7 +192,7 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
             }
             group["children"].push_back(s.passengers->Rider((stop > 0 ? "Alighting" : "Seated") + std::to_string(p), stop, away));
         }
-        children.push_back(group);
+        children.push_back(std::move(group));
     }
     for (Json& marker : s.passengers->CartMarkers()) children.push_back(std::move(marker));
     // Camera anchors ride with the tram: beside the lead cart at the platform,
@@ -258,7 +258,8 @@ void EmitTrain(LevelScene& s) {
         if (c == s.d.carts - 1) AddDrivingView(s, children);
         children.push_back(BlobShadow(s));
         s.objects.push_back(Json{{"id", id}, {"name", "Cart" + std::to_string(c + 1)}, {"position", V(f.position)},
-                                {"rotation", Q(f.rotation)}, {"components", components}, {"children", children}});
+                                {"rotation", Q(f.rotation)}, {"components", std::move(components)},
+                                {"children", std::move(children)}});
         if (c > 0) EmitCoupling(s, c, f);
     }
 }

@@ -1,6 +1,7 @@
 #include "menu/MenuBuilder.h"
 
 #include "engine/scene.h"
+#include "menu/MenuBackdrop.h"
 #include "menu/SceneNames.h"
 #include "menu/UiDoc.h"
 #include "tram/TramCatalog.h"
@@ -118,31 +119,20 @@ Json Refs(const std::vector<long>& ids) {
     return list;
 }
 
-Json Box(const char* name, engine::Vector3 position, engine::Vector3 size, const Color& c) {
-    return Json{
-        {"name", name},
-        {"position", Json::array({position.x, position.y, position.z})},
-        {"components",
-         Json::array(
-             {UiDoc::Component("MeshFilter", Json{{"mesh", Json{{"box", Json::array({size.x, size.y, size.z})}}}}),
-              UiDoc::Component("MeshRenderer",
-                               Json{{"materials", Json::array({Json{{"color", UiDoc::Colour(c)}}})}})})}};
-}
-
 class Builder {
 public:
-    Builder(const MenuData& data, bool turning) : data_(data), turning_(turning) {}
+    explicit Builder(const MenuData& data) : data_(data) {}
 
     Json Run() {
         Json objects = Json::array();
         menuCameraId_ = ui_.NewId();
         selectionCameraId_ = ui_.NewId();
-        objects.push_back(Camera("MenuCamera", menuCameraId_, {0, 4, -18}, {10, 0, 0}, true));
-        objects.push_back(Camera("SelectionCamera", selectionCameraId_, {0, 5.5f, -19}, {12, 0, 0}, false));
+        objects.push_back(Camera("MenuCamera", menuCameraId_, MenuBackdrop::MenuView(), true));
+        objects.push_back(Camera("SelectionCamera", selectionCameraId_, MenuBackdrop::GarageView(), false));
         objects.push_back(Json{{"name", "Sun"},
                                {"euler", Json::array({50, -30, 0})},
                                {"components", Json::array({UiDoc::Component("Light")})}});
-        objects.push_back(Backdrop());
+        objects.push_back(MenuBackdrop::Build());
         objects.push_back(TramDisplay());
         objects.push_back(Sounds());
         objects.push_back(
@@ -153,32 +143,23 @@ public:
     }
 
 private:
-    Json Camera(const char* name, long id, engine::Vector3 p, engine::Vector3 euler, bool enabled) {
+    Json Camera(const char* name, long id, const MenuBackdrop::View& view, bool enabled) {
         Json cam{{"type", "Camera"},
                  {"id", UiDoc::CompId(id, 1)},
                  {"enabled", enabled},
-                 {"fields", Json{{"fieldOfView", 50}, {"farClipPlane", 500}}}};
-        // A portrait window opens the view upwards so that the tram still fits across.
+                 {"fields", Json{{"fieldOfView", 50}, {"farClipPlane", MenuBackdrop::FarClip}}}};
+        // A portrait window opens the view upwards so that the tram still fits
+        // across, but only so far that the backdrop does not bulge at the edges.
         Json fit = UiDoc::Component("FieldOfViewFit",
-                                    Json{{"verticalFov", 50}, {"minHorizontalFov", 66}, {"maxVerticalFov", 105}});
+                                    Json{{"verticalFov", 50}, {"minHorizontalFov", 60}, {"maxVerticalFov", 70}});
+        const engine::Vector3 p = view.position;
+        const engine::Quaternion q = view.Rotation();
         return Json{{"id", id},
                     {"name", name},
                     {"tag", "MainCamera"},
                     {"position", Json::array({p.x, p.y, p.z})},
-                    {"euler", Json::array({euler.x, euler.y, euler.z})},
+                    {"rotation", Json::array({q.x, q.y, q.z, q.w})},
                     {"components", Json::array({cam, fit})}};
-    }
-
-    Json Backdrop() {
-        Json root{{"name", "Backdrop"}, {"children", Json::array()}};
-        root["children"].push_back(Box("Ground", {0, -0.5f, 20}, {120, 1, 120}, {0.36f, 0.52f, 0.27f, 1}));
-        root["children"].push_back(Box("Rails", {0, 0.05f, 20}, {1.6f, 0.1f, 120}, {0.35f, 0.33f, 0.32f, 1}));
-        const float xs[] = {-14, -8, 9, 15, -20, 21};
-        const float hs[] = {9, 14, 11, 7, 16, 12};
-        for (int i = 0; i < 6; ++i)
-            root["children"].push_back(Box("Building", {xs[i], hs[i] * 0.5f, 18.0f + 7.0f * static_cast<float>(i % 3)},
-                                           {5, hs[i], 5}, {0.55f + 0.05f * static_cast<float>(i % 3), 0.5f, 0.46f, 1}));
-        return root;
     }
 
     // The tram's own procedural body on its bogies, as the levels build it.
@@ -207,17 +188,13 @@ private:
         Json model{{"id", id},
                    {"name", t.name},
                    {"active", i == 0},
-                   {"euler", Json::array({0, 35, 0})},
-                   {"components", Json::array()},
                    {"children", children}};
-        if (turning_) model["components"].push_back(UiDoc::Component("RotateObject"));
         return model;
     }
 
     Json TramDisplay() {
         displayId_ = ui_.NewId();
         Json display{{"id", displayId_}, {"name", "TramDisplay"}, {"active", false}, {"children", Json::array()}};
-        display["children"].push_back(Box("Turntable", {0, 0.02f, 0}, {12, 0.1f, 12}, {0.3f, 0.3f, 0.34f, 1}));
         for (size_t i = 0; i < data_.trams.size(); ++i) display["children"].push_back(TramModel(i));
         return display;
     }
@@ -568,7 +545,6 @@ private:
     }
 
     const MenuData& data_;
-    bool turning_;
     UiDoc ui_;
     long menuCameraId_ = 0, selectionCameraId_ = 0, displayId_ = 0, clickId_ = 0, canvasId_ = 0, costTextId_ = 0;
     long playId_ = 0, settingsId_ = 0, mgId_ = 0;
@@ -582,10 +558,7 @@ private:
 std::optional<Json> BuildMenu(const Json& description, const std::string& file, std::string* error) {
     try {
         MenuData data = Read(description);
-        bool turning = false;
-        for (const std::string& name : engine::ComponentRegistry::Get().Names())
-            turning = turning || name == "RotateObject";
-        return Builder(data, turning).Run();
+        return Builder(data).Run();
     } catch (const BadField& bad) {
         *error = file + ": " + bad.message;
     } catch (const Json::exception& e) {

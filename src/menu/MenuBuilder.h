@@ -1,7 +1,8 @@
 #pragma once
 // Builds the menu scene ("Menu": every page of the menu with its buttons,
-// the garage's tram display, the menu cameras and music) and the loading
-// scene ("Loading") as scene documents. The menu's data — the reward of each
+// the garage's tram display, the menu cameras and music, in front of the
+// backdrop of MenuBackdrop.h) and the loading scene ("Loading") as scene
+// documents. The menu's data — the reward of each
 // level and the garage's trams with their prices — is read from
 // assets/menu/Menu.json (format in docs/menus.md).
 

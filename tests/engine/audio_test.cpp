@@ -6,10 +6,12 @@
 
 #include "ScopedEnv.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 using namespace engine;
@@ -302,4 +304,90 @@ TEST_F(NullDevice, TheGamesSoundFilesDecode) {
     ASSERT_TRUE(v) << "the device took the clip";
     EXPECT_TRUE(v->playing);
     EXPECT_FALSE(log->Contains("cannot decode"));
+}
+
+namespace {
+
+// A RIFF/WAVE file: "fmt " (PCM unless `tag` says otherwise), optional
+// chunks before "data", and optional bytes after it.
+std::string WavFile(int tag, int channels, int rate, int bits, std::size_t dataBytes, const std::string& before = "",
+                    const std::string& after = "") {
+    auto le = [](std::string& out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    std::string body = "WAVEfmt ";
+    le(body, 16, 4);
+    le(body, static_cast<std::uint32_t>(tag), 2);
+    le(body, static_cast<std::uint32_t>(channels), 2);
+    le(body, static_cast<std::uint32_t>(rate), 4);
+    le(body, static_cast<std::uint32_t>(rate * channels * bits / 8), 4);
+    le(body, static_cast<std::uint32_t>(channels * bits / 8), 2);
+    le(body, static_cast<std::uint32_t>(bits), 2);
+    body += before;
+    body += "data";
+    le(body, static_cast<std::uint32_t>(dataBytes), 4);
+    for (std::size_t i = 0; i < dataBytes; ++i) body.push_back(static_cast<char>(i * 7));
+    if (dataBytes % 2) body.push_back('\0');
+    body += after;
+    std::string file = "RIFF";
+    le(file, static_cast<std::uint32_t>(body.size()), 4);
+    return file + body;
+}
+
+// What SDL's reader makes of the file, computed as clips did before they
+// read plain files themselves.
+struct SdlView {
+    int frequency = 0, channels = 0;
+    double length = 0;
+};
+std::optional<SdlView> ReadWithSdl(const std::string& path) {
+    SDL_AudioSpec format;
+    Uint8* buffer = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV(path.c_str(), &format, &buffer, &bytes)) return std::nullopt;
+    SDL_FreeWAV(buffer);
+    const double frameBytes = SDL_AUDIO_BITSIZE(format.format) / 8.0 * format.channels;
+    return SdlView{format.freq, format.channels, bytes / frameBytes / format.freq};
+}
+
+}  // namespace
+
+TEST(AudioClipTest, WavFilesReadTheSameFormatAndLengthAsSdlReadsThem) {
+    const std::string list = std::string("LIST") + std::string("\x04\0\0\0", 4) + "INFO";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } made[] = {
+        {"mono16", WavFile(1, 1, 16000, 16, 32000)},
+        {"stereo8", WavFile(1, 2, 8000, 8, 8000)},
+        {"stereo16_odd_rate", WavFile(1, 2, 11025, 16, 44100 * 2 + 4)},
+        {"list_before_data", WavFile(1, 1, 22050, 16, 2000, list)},
+        // Read by SDL itself: 24 bits, a partial last frame, bytes after the data.
+        {"pcm24", WavFile(1, 1, 16000, 24, 4800)},
+        {"partial_frame", WavFile(1, 2, 16000, 16, 4002)},
+        {"trailing", WavFile(1, 1, 16000, 16, 3200, "", list)},
+    };
+    const auto dir = std::filesystem::temp_directory_path() / "tramline-wav-headers";
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> paths;
+    for (const auto& m : made) {
+        paths.push_back((dir / (std::string(m.name) + ".wav")).string());
+        std::ofstream(paths.back(), std::ios::binary) << m.bytes;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TRAMLINE_SOURCE_DIR) + "/assets/sounds"))
+        if (entry.path().extension() == ".wav") paths.push_back(entry.path().string());
+    ASSERT_GT(paths.size(), std::size(made) + 5);
+
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const auto sdl = ReadWithSdl(path);
+        ASSERT_TRUE(sdl) << SDL_GetError();
+        std::string error;
+        auto clip = AudioClip::Load(path, &error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(clip->frequency, sdl->frequency);
+        EXPECT_EQ(clip->channels, sdl->channels);
+        EXPECT_EQ(clip->length, sdl->length) << "to the last bit: game logic waits on clip lengths";
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -1,4 +1,6 @@
 #include "engine/image.h"
+#include "engine/log.h"
+#include "engine/texture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -197,4 +199,52 @@ TEST_F(ImageTest, APictureAtTheSideLimitStillDecodes) {
     ASSERT_TRUE(decoded) << error;
     EXPECT_EQ(decoded->width, 4096);
     EXPECT_EQ(decoded->rgba, wide.rgba);
+}
+
+TEST_F(ImageTest, APictureLoadedForFirstUseHasItsSizeAtOnceAndItsPixelsWhenAsked) {
+    const Image original = DistinctPixels(3, 2);
+    const std::string good = PathOf("good.png");
+    std::string error;
+    ASSERT_TRUE(WritePng(original, good, &error)) << error;
+    auto texture = Texture::LoadOnFirstUse(good, &error);
+    ASSERT_TRUE(texture) << error;
+    EXPECT_EQ(texture->width(), 3);
+    EXPECT_EQ(texture->height(), 2);
+    const auto version = texture->version();
+    EXPECT_EQ(texture->image().rgba, original.rgba);
+    EXPECT_EQ(texture->image().width, 3);
+    EXPECT_EQ(texture->version(), version) << "decoding late is not a change of picture";
+
+    // A header that promises a picture over bytes that are none: the size is
+    // known, the pixels fail once, with a warning, and stay empty (drawn white).
+    std::vector<std::uint8_t> bytes = ReadFile(good);
+    bytes.resize(33);
+    bytes.insert(bytes.end(), 40, 0xAB);
+    const std::string broken = PathOf("broken.png");
+    std::ofstream(broken, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<std::streamsize>(bytes.size()));
+    auto damaged = Texture::LoadOnFirstUse(broken, &error);
+    ASSERT_TRUE(damaged) << error;
+    EXPECT_EQ(damaged->width(), 3);
+    ScopedLogCapture log;
+    EXPECT_TRUE(damaged->image().rgba.empty());
+    EXPECT_TRUE(log->Contains("broken.png"));
+    EXPECT_TRUE(damaged->image().rgba.empty());
+    EXPECT_EQ(log->lines.size(), 1u) << "one warning, not one per draw";
+
+    const struct {
+        const char* name;
+        const char* content;  // null: no file at all
+        const char* why;
+    } refused[] = {
+        {"missing.png", nullptr, "missing.png"},
+        {"text.png", "not a picture at all", "not a picture of a known kind"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        if (c.content) std::ofstream(PathOf(c.name)) << c.content;
+        error.clear();
+        EXPECT_FALSE(Texture::LoadOnFirstUse(PathOf(c.name), &error));
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
 }

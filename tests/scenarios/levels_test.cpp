@@ -73,15 +73,65 @@ TEST_P(EveryLevel, TheAutopilotCompletesItWithTimeToSpare) {
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::ValuesIn(LevelsThatExist()),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
+// A player's way onto each level's forbidden branch, in unscaled seconds: the
+// levels whose junction starts on it need only the throttle; on the others the
+// script answers the help pop-ups as they come and asks for the spur.
+std::string WrongBranchScript(int level) {
+    const std::string drive = "8.5 slider Verticle Slider 10\n";
+    switch (level) {
+    case 11:  // the AI help (19 s), a wait for the AI tram, the switch help (41 s), then the spur
+        return drive + "19.5 tap AiPopUpClose\n21.4 slider Verticle Slider 0\n29.3 slider Verticle Slider 10\n"
+                       "41.2 key right\n41.7 key right\n42.2 key right\n42.6 tap SwitchLeft\n43.0 tap SwitchLeft\n";
+    case 14:
+        return drive + "18.4 tap AiPopUpClose\n20.2 slider Verticle Slider 0\n28.1 slider Verticle Slider 10\n";
+    case 15:
+        return drive + "15.5 tap AiPopUpClose\n17.3 slider Verticle Slider 0\n25.2 slider Verticle Slider 10\n";
+    default:
+        return drive;
+    }
+}
+
+// Each way onto the forbidden branch: the autopilot told to take it, and a player's script.
+class WrongBranchRuns : public Scenario, public ::testing::WithParamInterface<int> {
+protected:
+    struct Run {
+        const char* how;
+        ProgramRun run;
+        std::string trace;
+    };
+    std::vector<Run> BothRuns() {
+        const int n = GetParam();
+        const std::string script = (dir / "wrong-branch.txt").string();
+        std::ofstream(script) << WrongBranchScript(n);
+        const struct {
+            const char* how;
+            std::string args;
+        } ways[] = {{"autopilot", "--autopilot --wrong-branch"}, {"input script", "--input " + script + " --seconds 150"}};
+        std::vector<Run> runs;
+        for (const auto& w : ways) {
+            std::filesystem::remove(Prefs());
+            const std::string trace = (dir / "trace.csv").string();
+            ProgramRun run = Tramline("--headless --level " + std::to_string(n) + " --seed 1 --log-format timed --trace " + trace +
+                                     " --prefs " + Prefs() + " " + w.args);
+            std::ifstream in(trace);
+            std::stringstream rows;
+            rows << in.rdbuf();
+            runs.push_back({w.how, std::move(run), rows.str()});
+        }
+        return runs;
+    }
+};
+
 // Levels with a forbidden branch: taking it at every junction fails the level by crossing.
-class WrongBranch : public Scenario, public ::testing::WithParamInterface<int> {};
+class WrongBranch : public WrongBranchRuns {};
 
 TEST_P(WrongBranch, FailsTheLevelByCrossing) {
-    const int n = GetParam();
-    ProgramRun run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --wrong-branch --seed 1 --log-format timed --prefs " + Prefs());
-    EXPECT_NE(run.output.find("info: trackCrossedTrigger triggerd"), std::string::npos) << "level " << n << ":\n" << run.output;
-    EXPECT_NE(run.output.find("info: +++failed"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("parked"), std::string::npos) << run.output;
+    for (const Run& r : BothRuns()) {
+        SCOPED_TRACE(r.how);
+        EXPECT_NE(r.run.output.find("info: trackCrossedTrigger triggerd"), std::string::npos) << "level " << GetParam() << ":\n" << r.run.output;
+        EXPECT_NE(r.run.output.find("info: level failed: track crossed"), std::string::npos) << r.run.output;
+        EXPECT_EQ(r.run.output.find("parked"), std::string::npos) << r.run.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, WrongBranch, ::testing::Values(7, 9, 12, 14),
@@ -89,27 +139,23 @@ INSTANTIATE_TEST_SUITE_P(Levels, WrongBranch, ::testing::Values(7, 9, 12, 14),
 
 // Levels whose forbidden spur ends in a crash: the train is wrecked and frozen
 // there, and the level's own data ends it as failed three seconds later.
-class WrongBranchCrash : public Scenario, public ::testing::WithParamInterface<int> {};
+class WrongBranchCrash : public WrongBranchRuns {};
 
 TEST_P(WrongBranchCrash, WrecksTheTrainAndTheLevelFails) {
-    const int n = GetParam();
-    const std::string trace = (dir / "trace.csv").string();
-    ProgramRun run = Tramline("--headless --level " + std::to_string(n) + " --autopilot --wrong-branch --seed 1 --log-format timed --trace " +
-                             trace + " --prefs " + Prefs());
-    std::ifstream in(trace);
-    std::stringstream rows;
-    rows << in.rdbuf();
-    EXPECT_NE(rows.str().find(",crash,levelFailedTrigger"), std::string::npos) << "level " << n << ":\n" << run.output;
-    EXPECT_NE(run.output.find("info: +++failed"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("trackCrossedTrigger"), std::string::npos) << "the wreck stops the train before any crossing";
-    EXPECT_EQ(run.output.find("parked"), std::string::npos) << run.output;
-    // The wreck stands as it froze: no coupling tears before the end.
-    EXPECT_EQ(rows.str().find("coupling break"), std::string::npos) << run.output;
-    std::smatch crash, failed;
-    const std::string csv = rows.str();
-    ASSERT_TRUE(std::regex_search(csv, crash, std::regex("\\n([0-9.]+),[0-9]+,,,,,,,crash,"))) << csv;
-    ASSERT_TRUE(std::regex_search(csv, failed, std::regex("\\n([0-9.]+),[0-9]+,,,,,,,level failed,crash"))) << csv;
-    EXPECT_NEAR(std::stod(failed[1]) - std::stod(crash[1]), 3.0, 0.05) << "the spur's failAfter ends the level";
+    for (const Run& r : BothRuns()) {
+        SCOPED_TRACE(r.how);
+        const std::string& csv = r.trace;
+        EXPECT_NE(csv.find(",crash,levelFailedTrigger"), std::string::npos) << "level " << GetParam() << ":\n" << r.run.output;
+        EXPECT_NE(r.run.output.find("info: +++failed"), std::string::npos) << r.run.output;
+        EXPECT_EQ(r.run.output.find("trackCrossedTrigger"), std::string::npos) << "the wreck stops the train before any crossing";
+        EXPECT_EQ(r.run.output.find("parked"), std::string::npos) << r.run.output;
+        // The wreck stands as it froze: no coupling tears before the end.
+        EXPECT_EQ(csv.find("coupling break"), std::string::npos) << r.run.output;
+        std::smatch crash, failed;
+        ASSERT_TRUE(std::regex_search(csv, crash, std::regex("\\n([0-9.]+),[0-9]+,,,,,,,crash,"))) << csv;
+        ASSERT_TRUE(std::regex_search(csv, failed, std::regex("\\n([0-9.]+),[0-9]+,,,,,,,level failed,crash"))) << csv;
+        EXPECT_NEAR(std::stod(failed[1]) - std::stod(crash[1]), 3.0, 0.05) << "the spur's failAfter ends the level";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, WrongBranchCrash, ::testing::Values(11, 15),
@@ -421,6 +467,9 @@ TEST_F(Scenario, AiTramAndWeakCouplingLevelsFailTheWayTheyWarn) {
          "level failed: ai tram reached the train", 2.0},
         {13, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n80 tap AiPopUpClose\n", "other name cartTrigger",
          "level failed: ai tram reached the train", 2.0},
+        {11, "8.5 slider Verticle Slider 100\n80 tap AiPopUpClose\n", "other name cartTrigger", "level failed: ai tram reached the train", 2.0},
+        {14, "8.5 slider Verticle Slider 100\n80 tap AiPopUpClose\n", "other name cartTrigger", "level failed: ai tram reached the train", 2.0},
+        {15, "8.5 slider Verticle Slider 100\n80 tap AiPopUpClose\n", "other name cartTrigger", "level failed: ai tram reached the train", 2.0},
         {10, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n48 slider Verticle Slider 0\n", "coupling broken (7100 N)",
          "level failed: coupling broken", 3.0},
         {13, "8.5 slider Verticle Slider 100\n32 slider Verticle Slider 100\n48 slider Verticle Slider 0\n", "coupling broken (7100 N)",
