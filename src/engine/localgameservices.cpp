@@ -12,23 +12,18 @@ namespace engine {
 
 namespace {
 
-std::string UtcStamp() {
+std::string UtcTime(const char* format) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
     char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+    std::strftime(text, sizeof text, format, &tm);
     return text;
 }
 
-std::string UtcNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return text;
-}
+// Compact for a file name; the dates shown to the player read better with separators.
+std::string UtcStamp() { return UtcTime("%Y%m%dT%H%M%SZ"); }
+std::string UtcNow() { return UtcTime("%Y-%m-%dT%H:%M:%SZ"); }
 
 // A prepared statement that finalises itself.
 struct Statement {
