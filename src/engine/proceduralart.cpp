@@ -46,6 +46,15 @@ GameObject* CreateShape(World& world, std::string name, MeshPtr mesh, const Colo
     return g;
 }
 
+// A tree's root object: the trunk, standing on `position`; the crown hangs under it.
+GameObject* CreateTrunk(World& world, const Vector3& position, float radius, float length) {
+    MeshBuilder trunk;
+    trunk.AddCylinder(Vec3::zero, radius, length, 6);
+    GameObject* g = CreateShape(world, "Tree", trunk.Build("Trunk"), Palette::bark, nullptr);
+    g->transform()->SetPosition(position);
+    return g;
+}
+
 }  // namespace
 
 MaterialPtr MakeMaterial(const Color& color, std::string name) {
@@ -120,10 +129,7 @@ GameObject* CreateBuilding(World& world, const Vector3& position, const Quaterni
 }
 
 GameObject* CreateTree(World& world, const Vector3& position, float height) {
-    MeshBuilder trunk;
-    trunk.AddCylinder(Vec3::zero, height * 0.05f, height * 0.4f, 6);
-    GameObject* g = CreateShape(world, "Tree", trunk.Build("Trunk"), Palette::bark, nullptr);
-    g->transform()->SetPosition(position);
+    GameObject* g = CreateTrunk(world, position, height * 0.05f, height * 0.4f);
     MeshBuilder crown;
     crown.AddCone({0, height * 0.3f, 0}, height * 0.3f, height * 0.45f, 8);
     crown.AddCone({0, height * 0.55f, 0}, height * 0.22f, height * 0.45f, 8);
@@ -132,10 +138,7 @@ GameObject* CreateTree(World& world, const Vector3& position, float height) {
 }
 
 GameObject* CreateBroadleafTree(World& world, const Vector3& position, float height) {
-    MeshBuilder trunk;
-    trunk.AddCylinder(Vec3::zero, height * 0.06f, height * 0.45f, 6);
-    GameObject* g = CreateShape(world, "Tree", trunk.Build("Trunk"), Palette::bark, nullptr);
-    g->transform()->SetPosition(position);
+    GameObject* g = CreateTrunk(world, position, height * 0.06f, height * 0.45f);
     // An upward cone on a downward one: a round crown from two solids the builder has.
     MeshBuilder crown;
     const float r = height * 0.3f, waist = height * 0.62f;
