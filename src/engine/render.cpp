@@ -39,7 +39,7 @@ float MaxScale(const Matrix4& m) {
 
 std::vector<DrawItem> CollectDrawItems(World& world, const Matrix4& worldToCamera) {
     std::vector<DrawItem> items;
-    for (GameObject* g : world.Ordered()) {
+    for (GameObject* g : world.OrderedView()) {
         if (!g->activeInHierarchy()) continue;
         auto* renderer = g->GetComponent<MeshRenderer>();
         if (!renderer || !renderer->enabled()) continue;

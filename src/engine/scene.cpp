@@ -15,7 +15,7 @@ namespace engine {
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
     std::vector<GameObject*> out;
     if (!world_) return out;
-    for (GameObject* g : world_->Ordered())
+    for (GameObject* g : world_->OrderedView())
         if (g->scene() == this && !g->transform()->parent()) out.push_back(g);
     return out;
 }
