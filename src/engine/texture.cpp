@@ -23,10 +23,12 @@ const Image& Texture::image() const {
     if (encoded_.empty()) return image_;
     std::string why;
     auto decoded = DecodeImage(std::span(reinterpret_cast<const std::uint8_t*>(encoded_.data()), encoded_.size()), &why);
-    if (decoded && decoded->width == image_.width && decoded->height == image_.height)
+    // The decoder refuses pixels of another size than the header announced,
+    // the size this texture has reported since it was loaded.
+    if (decoded)
         image_ = std::move(*decoded);
     else
-        Log::Warning("picture {}: {}", source_, decoded ? "does not have the size its header announces" : why);
+        Log::Warning("picture {}: {}", source_, why);
     encoded_.clear();
     encoded_.shrink_to_fit();
     return image_;
