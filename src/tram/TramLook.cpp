@@ -103,6 +103,17 @@ engine::MeshPtr MakeWheelMesh(float radius, float width) {
     return m.Build("Wheel");
 }
 
+Vector3 TramLook::WheelPlace(int w, float carLength) {
+    const float bogie = (w < 4 ? 1.0f : -1.0f) * (carLength / 2 - 1.5f);
+    const float axle = bogie + ((w / 2) % 2 ? 0.75f : -0.75f);
+    return {(w % 2 ? 1.0f : -1.0f) * 0.9f, 0.45f, axle};
+}
+
+engine::Color TramLook::DoorColour(TramShape shape, const engine::Color& body, const engine::Color& trim) {
+    if (shape == TramShape::LowFloor) return trim;
+    return {body.r * 0.6f, body.g * 0.6f, body.b * 0.6f, 1};
+}
+
 std::vector<std::pair<std::string, engine::MeshPtr>> TramLook::BuildParts() const {
     std::map<std::string, MeshBuilder> p;
     const float hw = width / 2, hh = height / 2, hl = length / 2;
@@ -204,7 +215,7 @@ void TramLook::Awake() {
     const std::map<std::string, engine::Color> colours{
         {"Shell", body},   {"Trim", trim},  {"Glass", glass}, {"Lights", lamp},
         {"Tail", tail},    {"Bogies", iron}, {"Pantograph", iron},
-        {"Doors", static_cast<TramShape>(shape) == TramShape::LowFloor ? trim : engine::Color{body.r * 0.6f, body.g * 0.6f, body.b * 0.6f, 1}},
+        {"Doors", DoorColour(static_cast<TramShape>(shape), body, trim)},
         {"Roof", static_cast<TramShape>(shape) == TramShape::Heritage ? roofDark : roofGrey}};
     for (auto& [name, mesh] : BuildParts()) {
         engine::GameObject* g = w.CreateGameObject(name, transform());
