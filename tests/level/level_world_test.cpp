@@ -53,8 +53,7 @@ protected:
         std::string error;
         auto scene = LevelBuilder::BuildFile(LevelPath(n), &error);
         ASSERT_TRUE(scene) << error;
-        world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
-        ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+        ASSERT_TRUE(LoadScene("Built", std::move(*scene)));
         Run(0.05);
     }
     std::vector<engine::GameObject*> Named(const std::string& name) {
