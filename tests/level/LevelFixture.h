@@ -18,6 +18,11 @@
 
 namespace Halvorn::Track::testing {
 
+// The game's own description of level n.
+inline std::string LevelPath(int n) {
+    return std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(n) + ".json";
+}
+
 class LevelFixture : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -65,7 +65,7 @@ class HudLayout : public LevelFixture, public ::testing::WithParamInterface<int>
 protected:
     void SetUp() override {
         LevelFixture::SetUp();
-        const std::string path = std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(GetParam()) + ".json";
+        const std::string path = LevelPath(GetParam());
         std::ifstream in(path);
         ASSERT_TRUE(in) << path;
         ASSERT_TRUE(LoadBuilt(engine::Json::parse(in), path, "Level"));

@@ -18,8 +18,6 @@ using namespace Halvorn::Track::testing;
 
 namespace {
 
-std::string LevelPath(int n) { return std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(n) + ".json"; }
-
 float GroundDistance(const engine::Vector3& a, const engine::Vector3& b) {
     return engine::Vec3::Distance({a.x, 0, a.z}, {b.x, 0, b.z});
 }

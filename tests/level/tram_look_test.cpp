@@ -238,7 +238,7 @@ TEST(LevelFiles, EveryTriggerNameIsUsedBySomeLevel) {
     // What the builder writes on its own: the park, the station stop, the AI trams' reveal volumes.
     std::set<std::string> used{"parkTrigger", "station1Trigger"};
     for (int n = 1; n <= 15; ++n) {
-        const std::string path = std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(n) + ".json";
+        const std::string path = LevelPath(n);
         std::ifstream in(path);
         ASSERT_TRUE(in) << path;
         const engine::Json d = engine::Json::parse(in);
