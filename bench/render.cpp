@@ -2,13 +2,8 @@
 // Level1's driving view at 1280x720 on whatever OpenGL the offscreen driver
 // finds (llvmpipe on these machines).
 
+#include "BenchLevels.h"
 #include "engine/backend/FrameBenchmark.h"
-#include "engine/log.h"
-#include "engine/prefs.h"
-#include "engine/scene.h"
-#include "menu/GameScenes.h"
-#include "menu/MainMenu.h"
-#include "tramline/Autopilot.h"
 #include "engine/camera.h"
 #include "engine/light.h"
 #include "engine/meshbuilder.h"
@@ -149,6 +144,15 @@ BenchScene& TheScene() {
     return scene;
 }
 
+void ReportFrameTimings(benchmark::State& state, const FrameTimings& t) {
+    state.counters["median_ms"] = t.medianMs;
+    state.counters["p95_ms"] = t.p95Ms;
+    state.counters["ours_ms"] = t.oursMedianMs;
+    state.counters["gl_calls_ms"] = t.submitMedianMs;
+    state.counters["glFinish_ms"] = t.finishMedianMs;
+    state.counters["triangles"] = static_cast<double>(t.triangles);
+}
+
 void BM_FrameAt720p(benchmark::State& state) {
     BenchScene& s = TheScene();
     if (!s.ok) {
@@ -179,12 +183,7 @@ void BM_FrameDistributionAt720p(benchmark::State& state) {
     }
     FrameTimings t;
     for (auto _ : state) t = MeasureFrames(s.runner, *s.world, 300);
-    state.counters["median_ms"] = t.medianMs;
-    state.counters["p95_ms"] = t.p95Ms;
-    state.counters["ours_ms"] = t.oursMedianMs;
-    state.counters["gl_calls_ms"] = t.submitMedianMs;
-    state.counters["glFinish_ms"] = t.finishMedianMs;
-    state.counters["triangles"] = static_cast<double>(t.triangles);
+    ReportFrameTimings(state, t);
     std::fprintf(stderr, "%s\n", FormatFrameTimings(t).c_str());
 }
 BENCHMARK(BM_FrameDistributionAt720p)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -198,34 +197,20 @@ void BM_LevelOneDrivingView(benchmark::State& state) {
         state.SkipWithError("no OpenGL 3.3 context");
         return;
     }
-    auto quiet = std::make_shared<CaptureLogSink>();
-    Log::AddSink(quiet);
-    Preferences::Install(PreferenceStore::OpenInMemory());
-    Halvorn::Track::MainMenu::ResetStatics();
-    Halvorn::Track::MainMenu::selectedLevel = 1;
-    World world;
-    world.random().InitState(1);
-    Halvorn::Track::SetUpScenes(world.scenes());
-    world.AddService<tramline::Autopilot>();
-    s.runner.Attach(world);  // before the level awakes, as the game does
-    if (!world.scenes().LoadSceneNow("Level1")) {
-        Log::RemoveSink(quiet);
+    bench::QuietLog quiet;
+    bench::Level level(0, [&](World& w) { s.runner.Attach(w); });  // before the level awakes, as the game does
+    if (!level.loaded()) {
+        s.runner.Attach(*s.world);
         state.SkipWithError("Level1 did not load");
         return;
     }
-    while (world.clock().time < 12.0) world.Frame(1.0f / 60.0f);
+    while (level.world.clock().time < 12.0) level.world.Frame(1.0f / 60.0f);
     FrameTimings t;
-    for (auto _ : state) t = MeasureFrames(s.runner, world, 300);
-    state.counters["median_ms"] = t.medianMs;
-    state.counters["p95_ms"] = t.p95Ms;
-    state.counters["ours_ms"] = t.oursMedianMs;
-    state.counters["gl_calls_ms"] = t.submitMedianMs;
-    state.counters["glFinish_ms"] = t.finishMedianMs;
-    state.counters["triangles"] = static_cast<double>(t.triangles);
+    for (auto _ : state) t = MeasureFrames(s.runner, level.world, 300);
+    ReportFrameTimings(state, t);
     state.counters["draw_calls"] = t.drawCalls;
     std::fprintf(stderr, "Level1: %s\n", FormatFrameTimings(t).c_str());
     s.runner.Attach(*s.world);
-    Log::RemoveSink(quiet);
 }
 BENCHMARK(BM_LevelOneDrivingView)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -2,6 +2,7 @@
 // on a slope, so that the cost per cart is on record; with and without the
 // trace file written.
 
+#include "BenchLevels.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/scene.h"
@@ -20,12 +21,6 @@
 
 namespace {
 
-struct QuietLog {
-    QuietLog() : sink(std::make_shared<engine::CaptureLogSink>()) { engine::Log::AddSink(sink); }
-    ~QuietLog() { engine::Log::RemoveSink(sink); }
-    std::shared_ptr<engine::CaptureLogSink> sink;
-};
-
 std::string Line(bool bend, int carts) {
     const std::string piece = bend ? R"({"name": "Test", "curve": {"radius": 60, "angle": 120}})"
                                    : R"({"name": "Test", "slope": {"length": 200, "rise": 12}})";
@@ -36,7 +31,7 @@ std::string Line(bool bend, int carts) {
 
 // range(0): 1 bend, 0 slope; range(1): carts; range(2): 1 with the trace written.
 void TrainStep(benchmark::State& state) {
-    QuietLog quiet;
+    bench::QuietLog quiet;
     engine::Preferences::Install(engine::PreferenceStore::OpenInMemory());
     Halvorn::Track::MainMenu::ResetStatics();
     engine::World world;

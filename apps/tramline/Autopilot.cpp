@@ -202,11 +202,7 @@ bool Autopilot::CloseAdsAndPopUps(engine::World& world, engine::ui::UISystem& ui
                 close = name;
                 break;
             }
-    if (close && world.clock().unscaledTime - lastActionAt_ >= 0.25) {
-        engine::Log::Info("autopilot: tap {}", close);
-        ui.Tap(close);
-        lastActionAt_ = world.clock().unscaledTime;
-    }
+    if (close && Ready(world)) Tap(world, close);
     return adUp || close;
 }
 

@@ -358,6 +358,11 @@ void AdManager::ShowMoreGames() { CallHook(hooks.showMoreGames, "more games"); }
 void AdManager::ShowRatePopUp() { CallHook(hooks.showRatePopUp, "rate pop-up"); }
 void AdManager::ShowSharePopUp() { CallHook(hooks.showSharePopUp, "share pop-up"); }
 void AdManager::FacebookShare(int coins) { CallHook(hooks.facebookShare, "share", coins); }
+void AdManager::ShareIT() { CallHook(hooks.shareIt, "share sheet"); }
+void AdManager::ShowSocialBtns() { CallHook(hooks.showSocialBtns, "social buttons"); }
+void AdManager::HideSocialBtns() { CallHook(hooks.hideSocialBtns, "social buttons"); }
+void AdManager::ShowLCMoreGames() { CallHook(hooks.showLCMoreGames, "more-games strip"); }
+void AdManager::HideLCMoreGames() { CallHook(hooks.hideLCMoreGames, "more-games strip"); }
 
 namespace {
 const auto registration = engine::RegisterComponent<AdManager>("AdManager")

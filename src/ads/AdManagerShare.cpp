@@ -1,5 +1,5 @@
-// The scheduler's share and follow operations and the forwards to the social
-// strip and the more-games strip.
+// The scheduler's follow operations: open the maker's page, mark it followed,
+// pay the first time.
 
 #include "ads/AdManager.h"
 
@@ -12,24 +12,6 @@
 namespace Halvorn::Ads {
 
 using engine::Log;
-
-namespace {
-
-template <class F>
-void CallHook(const F& hook, const char* what) {
-    if (hook)
-        hook();
-    else
-        Log::Info("---- {}: no page serves it yet, skipped", what);
-}
-
-}  // namespace
-
-void AdManager::ShareIT() { CallHook(hooks.shareIt, "share sheet"); }
-void AdManager::ShowSocialBtns() { CallHook(hooks.showSocialBtns, "social buttons"); }
-void AdManager::HideSocialBtns() { CallHook(hooks.hideSocialBtns, "social buttons"); }
-void AdManager::ShowLCMoreGames() { CallHook(hooks.showLCMoreGames, "more-games strip"); }
-void AdManager::HideLCMoreGames() { CallHook(hooks.hideLCMoreGames, "more-games strip"); }
 
 void AdManager::FollowPage(const char* pageSetting, const char* usedKey, int rewardCoins) {
     // The coins come with the first follow only: a second press of a follow

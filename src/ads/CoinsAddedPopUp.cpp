@@ -2,10 +2,9 @@
 
 #include "ads/AdManager.h"
 #include "ads/CallbacksController.h"
+#include "ads/PopUpTweens.h"
 #include "engine/log.h"
 #include "engine/serialize.h"
-#include "engine/transform.h"
-#include "engine/tween.h"
 #include "engine/uifactory.h"
 
 namespace Halvorn::Ads {
@@ -71,13 +70,8 @@ void CoinsAddedPopUp::Open(int Coins, RewardDescType rewardType) {
     if (Desc)
         if (auto thanks = ThanksText(rewardType)) Desc->text = *thanks;
     if (RewardDesc) RewardDesc->text = "Your reward " + std::to_string(Coins) + " Coins";
-    PopUp->transform()->SetLocalPosition({0, 0, 0});
-    engine::Tween::MoveFrom(PopUp, {{"y", 1000}, {"time", 0.4f}, {"islocal", true}, {"easetype", "spring"}});
-    if (CloseBtn) {
-        engine::Tween::Stop(CloseBtn);
-        CloseBtn->transform()->SetLocalScale({1, 1, 1});
-        engine::Tween::ScaleFrom(CloseBtn, {{"x", 0}, {"y", 0}, {"time", 0.5f}, {"delay", 2.5f}, {"easetype", "spring"}});
-    }
+    PopUpTweens::SlideIn(PopUp.get());
+    PopUpTweens::GrowCloseButton(CloseBtn.get(), 0.5f, 2.5f);
 }
 
 void CoinsAddedPopUp::Close() {

@@ -41,16 +41,6 @@ std::vector<engine::Ref<engine::GameObject>> Tagged(const char* tag) {
     return out;
 }
 
-UiController* Hud() {
-    engine::GameObject* hud = engine::GameObject::FindWithTag(Tags::Hud);
-    return hud ? hud->GetComponent<UiController>() : nullptr;
-}
-
-SpeedControl* ThrottleControl() {
-    engine::GameObject* control = engine::GameObject::Find(SceneVocabulary::Control);
-    return control ? control->GetComponent<SpeedControl>() : nullptr;
-}
-
 void Show(engine::GameObject* g) {
     if (g) g->SetActive(true);
 }
@@ -111,9 +101,7 @@ void CartTriggerCheck::ChangePassengers(int stop) {
 }
 
 void CartTriggerCheck::FreezeAllCarts() {
-    for (auto& c : allCarts)
-        if (c)
-            if (auto* body = c->GetComponent<engine::Rigidbody>()) body->constraints = engine::RigidbodyConstraints::FreezeAll;
+    CrashSteps::FreezeAllCarts(allCarts);
     CrashSteps::HoldCouplings();
 }
 
@@ -158,7 +146,7 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
         engine::Time::SetTimeScale(0.0f);
     }
     if (name == Triggers::NextJunction) {
-        if (SpeedControl* control = ThrottleControl()) control->currentTrackToSwitch += 1;
+        if (SpeedControl* control = UiController::Control()) control->currentTrackToSwitch += 1;
         engine::Log::Info("switched current track ");
     }
     if (name == Triggers::TrackCrossed) {
@@ -189,26 +177,26 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
     }
     if (name == Triggers::AiBrake) {
         GameManager::gameIsActive = false;
-        if (UiController* hud = Hud()) Show(hud->aiPopUp);
+        if (UiController* hud = UiController::Hud()) Show(hud->aiPopUp);
         engine::Time::SetTimeScale(0.0f);
     }
     if (name == Triggers::Turning) {
         GameManager::gameIsActive = false;
-        if (UiController* hud = Hud()) Show(hud->turningPopUp);
+        if (UiController* hud = UiController::Hud()) Show(hud->turningPopUp);
         engine::Time::SetTimeScale(0.0f);
     }
     if (name == Triggers::TakeLeft) {
-        if (UiController* hud = Hud()) Show(hud->takeLeftObj);
+        if (UiController* hud = UiController::Hud()) Show(hud->takeLeftObj);
         Invoke(&CartTriggerCheck::DisableTurnLeftObj, 4.0f);
     }
     if (name == Triggers::TakeRight) {
-        if (UiController* hud = Hud()) Show(hud->TakeRightObj);
+        if (UiController* hud = UiController::Hud()) Show(hud->TakeRightObj);
         Invoke(&CartTriggerCheck::DisableTurnRightObj, 4.0f);
     }
     if (name == Triggers::CanSwitch)
-        if (SpeedControl* control = ThrottleControl()) control->canSwitch = true;
+        if (SpeedControl* control = UiController::Control()) control->canSwitch = true;
     if (name == Triggers::CannotSwitch)
-        if (SpeedControl* control = ThrottleControl()) control->canSwitch = false;
+        if (SpeedControl* control = UiController::Control()) control->canSwitch = false;
     if (name == Triggers::AiTram)
         if (auto* ai = entered->GetComponent<AiTriggerCheck>()) ai->ActivateAiTram();
     // A wrecked train's couplings stay held for good (CrashSteps::HoldCouplings).
@@ -232,12 +220,12 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
 }
 
 void CartTriggerCheck::DisableTurnLeftObj() {
-    if (UiController* hud = Hud())
+    if (UiController* hud = UiController::Hud())
         if (hud->takeLeftObj) hud->takeLeftObj->SetActive(false);
 }
 
 void CartTriggerCheck::DisableTurnRightObj() {
-    if (UiController* hud = Hud())
+    if (UiController* hud = UiController::Hud())
         if (hud->TakeRightObj) hud->TakeRightObj->SetActive(false);
 }
 

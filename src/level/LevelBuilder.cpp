@@ -21,10 +21,7 @@ namespace {
 
 // AI trams, crash watchers and the camera's look input, on the finished document.
 void AddHazards(const Json& description, const LevelGeometry& g, Json& scene) {
-    auto placeAt = [&g](double at, const std::string& path) {
-        const LevelGeometry::Frame f = g.FrameAt(0, at, path);
-        return LevelHazards::Place{f.position, f.rotation};
-    };
+    auto placeAt = [&g](double at, const std::string& path) { return g.FrameAt(0, at, path); };
     std::string error = LevelHazards::Apply(description, scene, placeAt);
     if (error.empty()) return;
     const size_t colon = error.find(": ");

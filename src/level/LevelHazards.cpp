@@ -19,6 +19,7 @@ namespace {
 namespace Names = SceneVocabulary;
 using SceneJson::Component;
 using SceneJson::Q;
+using SceneJson::TriggerVolume;
 using SceneJson::V;
 using SceneJson::Visual;
 
@@ -92,13 +93,6 @@ private:
     std::string path_;
 };
 
-Json TriggerVolume(const std::string& name, const LevelHazards::Place& p, const Vector3& size, Json extra = Json::array()) {
-    Json components = Json::array({Component("BoxCollider", Json{{"isTrigger", true}, {"size", V(size)}})});
-    for (auto& c : extra) components.push_back(c);
-    return Json{{"name", name}, {"position", V(p.position + p.rotation * Vector3(0, size.y / 2, 0))},
-                {"rotation", Q(p.rotation)}, {"components", components}};
-}
-
 class Emitter {
 public:
     Emitter(const Json& description, Json& scene, const LevelHazards::PlaceAt& placeAt)
@@ -133,7 +127,7 @@ private:
             if (!IsCart(o)) return;
             if (name == Names::LeadCart) o["components"].push_back(Component("CartCollisionCheck"));
             for (Json& c : o["components"])
-                if (c["type"] == "CartTriggerCheck") c["fields"]["explostion"] = Json{{"ref", explosionId_}};
+                if (c["type"] == "CartTriggerCheck") c["fields"]["explostion"] = LevelScene::Ref(explosionId_);
             // Clear of the rails below and shorter than the body, so a train
             // driving into a standing tram touches it with the body first.
             float length = CartLength(o) - 0.6f;
@@ -169,8 +163,8 @@ private:
         const float to = static_cast<float>(s.Number("to", -15.0, -500, 500));
         const float speed = static_cast<float>(s.Number("speed", 4.0, 0, 60));
         const engine::Color colour = s.Colour("color", {0.95f, 0.72f, 0.1f});
-        LevelHazards::Place crossing = placeAt_(at, s.Path("at"));
-        LevelHazards::Place trigger = placeAt_(triggerAt, s.Path("trigger"));
+        LevelGeometry::Frame crossing = placeAt_(at, s.Path("at"));
+        LevelGeometry::Frame trigger = placeAt_(triggerAt, s.Path("trigger"));
         const Vector3 right = crossing.rotation * engine::Vec3::right;
         // Its own x axis points the way it runs.
         const float heading = to >= from ? 0.0f : 180.0f;
@@ -182,8 +176,9 @@ private:
                                           {1, 6, 4}));
         KeepStreetClear(crossing.position + right * (from + (to >= from ? -5.0f : 5.0f)),
                         crossing.position + right * (to + (to >= from ? 6.0f : -6.0f)));
-        Objects().push_back(TriggerVolume(Names::Triggers::AiTram, trigger, {8, 6, 1},
-                                          Json::array({Component("AiTriggerCheck", Json{{"aiToActivate", Json{{"ref", tramId}}}})})));
+        Json reveal = TriggerVolume(Names::Triggers::AiTram, trigger, {8, 6, 1});
+        reveal["components"].push_back(Component("AiTriggerCheck", Json{{"aiToActivate", LevelScene::Ref(tramId)}}));
+        Objects().push_back(std::move(reveal));
     }
 
     // The generated buildings and trees keep off the AI tram's street, from
@@ -209,7 +204,7 @@ private:
             Component("Rigidbody", Json{{"isKinematic", true}, {"useGravity", false}}),
             // Half a metre ahead of the body: it meets the train before the body does.
             Component("BoxCollider", Json{{"isTrigger", true}, {"center", V({0.25f, 2.0f, 0})}, {"size", V({body.x + 0.5f, body.y, body.z})}}),
-            Component("AiTramAnimation", Json{{"speed", speed}, {"loop", loop}, {"explostion", Json{{"ref", explosionId_}}}})});
+            Component("AiTramAnimation", Json{{"speed", speed}, {"loop", loop}, {"explostion", LevelScene::Ref(explosionId_)}})});
         Json aiCart{{"name", Names::AiTramBody}, {"position", V({0, 2.0f, 0})},
                     {"components", Json::array({Component("BoxCollider", Json{{"size", V(body)}})})}};
         Json shell{{"name", "AiBody"}, {"position", V({0, 1.75f, 0})}, {"components", Visual({body.x, 2.9f, body.z}, colour)}};

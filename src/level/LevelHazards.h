@@ -7,22 +7,18 @@
 // their object names.
 
 #include "engine/serialize.h"
+#include "level/LevelGeometry.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace Halvorn::Track {
 
 class LevelHazards {
 public:
-    struct Place {
-        engine::Vector3 position;
-        engine::Quaternion rotation;
-    };
     // Where the line is at a distance along it (throws the builder's field
     // error naming `path` when the distance is off the line).
-    using PlaceAt = std::function<Place(double at, const std::string& path)>;
+    using PlaceAt = std::function<LevelGeometry::Frame(double at, const std::string& path)>;
 
     // Adds everything to `scene` ({"objects": [...]}), with the AI trams of
     // the description's optional "ai" list. An error names the field.

@@ -4,6 +4,7 @@
 #include "level/LevelScene.h"
 #include "menu/SceneVocabulary.h"
 #include "tram/TramCatalog.h"
+#include "tram/TramLook.h"
 
 #include <algorithm>
 
@@ -94,21 +95,14 @@ Json LookComponent(const LevelScene& s, const TramDescription& look, bool cab, c
                                       {"wheels", wheelRefs}});
 }
 
-engine::Color DoorColour(const TramDescription& look) {
-    if (look.shape == static_cast<int>(TramShape::LowFloor)) return look.trim;
-    return {look.color.r * 0.6f, look.color.g * 0.6f, look.color.b * 0.6f, 1};
-}
-
 // Two axles under each end of a car; TramLook turns the objects into wheels.
 void AddWheels(LevelScene& s, Json& wheels, Json& refs) {
     const float len = static_cast<float>(s.d.cartLength);
-    for (int w = 0; w < 8; ++w) {
+    for (int w = 0; w < TramLook::kWheelCount; ++w) {
         const long id = s.NewId();
         refs.push_back(LevelScene::Ref(id));
-        const float bogie = (w < 4 ? 1.0f : -1.0f) * (len / 2 - 1.5f);
-        const float axle = bogie + ((w / 2) % 2 ? 0.75f : -0.75f);
         wheels.push_back(Json{{"id", id}, {"name", "Wheel" + std::to_string(w)},
-                              {"position", V({(w % 2 ? 1.0f : -1.0f) * 0.9f, 0.45f, axle})}});
+                              {"position", V(TramLook::WheelPlace(w, len))}});
     }
 }
 
@@ -160,7 +154,7 @@ void AddLeadCartChildren(LevelScene& s, Json& children) {
             const float along = (k == 0 ? 1.0f : -1.0f) * len * 0.2f;
             Json door{{"id", k == 0 ? doorA : doorB}, {"name", "Door" + std::to_string(k)},
                       {"position", V({along, 0, 0})},
-                      {"components", Visual({1.3f, 2.3f, 0.08f}, DoorColour(look))},
+                      {"components", Visual({1.3f, 2.3f, 0.08f}, TramLook::DoorColour(static_cast<TramShape>(look.shape), look.color, look.trim))},
                       {"children", Json::array({Json{{"name", "DoorPane"}, {"position", V({0, 0.35f, 0})},
                                                      {"components", Visual({1.0f, 1.2f, 0.1f}, {0.10f, 0.14f, 0.19f, 1})}}})}};
             door["components"].push_back(Component("DoorScript", Json{{"xPos", along + (k == 0 ? 1.35f : -1.35f)}}));

@@ -22,11 +22,6 @@ void Hide(const engine::Ref<GameObject>& g) {
     if (g) g->SetActive(false);
 }
 
-UiController* HudController() {
-    GameObject* hud = GameObject::FindWithTag(Tags::Hud);
-    return hud ? hud->GetComponent<UiController>() : nullptr;
-}
-
 // Hidden descendants count too: pop-ups start hidden with their close buttons.
 GameObject* Descendant(GameObject& root, std::string_view name) {
     for (engine::Transform* child : root.transform()->children()) {
@@ -38,6 +33,11 @@ GameObject* Descendant(GameObject& root, std::string_view name) {
 }
 
 }  // namespace
+
+UiController* UiController::Hud() {
+    GameObject* hud = GameObject::FindWithTag(Tags::Hud);
+    return hud ? hud->GetComponent<UiController>() : nullptr;
+}
 
 SpeedControl* UiController::Control() {
     GameObject* control = GameObject::Find(SceneVocabulary::Control);
@@ -71,13 +71,13 @@ void UiController::BindButtons() {
 void UiController::CloseAiHelp() {
     engine::Time::SetTimeScale(1);
     GameManager::gameIsActive = true;
-    if (UiController* hud = HudController()) Hide(hud->aiPopUp);
+    if (UiController* hud = Hud()) Hide(hud->aiPopUp);
 }
 
 void UiController::CloseTurningHelp() {
     engine::Time::SetTimeScale(1);
     GameManager::gameIsActive = true;
-    if (UiController* hud = HudController()) Hide(hud->turningPopUp);
+    if (UiController* hud = Hud()) Hide(hud->turningPopUp);
 }
 
 void UiController::ChangeCam() {

@@ -34,6 +34,8 @@ public:
     void SwitchTrack0();
     void SwitchTrack1();
 
+    // The controller on the object tagged "HUD", or none.
+    static UiController* Hud();
     // The throttle controller on "Control", or none.
     static SpeedControl* Control();
 

@@ -8,6 +8,7 @@
 #include "menu/MenuWiring.h"
 #include "menu/PrefKeys.h"
 
+#include <algorithm>
 #include <array>
 
 namespace Halvorn::Track {
@@ -25,12 +26,9 @@ void SetInteractable(engine::GameObject* button, bool on) {
 }  // namespace
 
 std::optional<float> LevelSelection::StripX(int u) {
-    std::optional<float> x;
-    if (u >= 4) x = 627.0f;
-    if (u >= 7) x = 213.0f;
-    if (u >= 10) x = -184.0f;
-    if (u >= 13) x = -591.0f;
-    return x;
+    // A page of three levels per stop; the first page keeps the scene's position.
+    if (u < 4) return std::nullopt;
+    return kStops[static_cast<size_t>(std::min((u - 1) / 3, static_cast<int>(kStops.size()) - 1))];
 }
 
 std::optional<float> LevelSelection::StepX(float x, int step) {

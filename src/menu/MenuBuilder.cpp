@@ -5,6 +5,7 @@
 #include "menu/SceneNames.h"
 #include "menu/UiDoc.h"
 #include "tram/TramCatalog.h"
+#include "tram/TramLook.h"
 
 #include <fmt/format.h>
 
@@ -168,17 +169,18 @@ private:
         long id = ui_.NewId();
         tramIds_.push_back(id);
         Json children = Json::array(), wheelRefs = Json::array();
-        constexpr float kLength = 9.6f, kBogie = 3.5f;
-        for (int w = 0; w < 8; ++w) {
+        // A level's car, 10 m long; its body stops short of the couplings.
+        constexpr float kCar = 10.0f;
+        for (int w = 0; w < TramLook::kWheelCount; ++w) {
             long wheel = ui_.NewId();
             wheelRefs.push_back(UiDoc::Ref(wheel));
-            const float axle = (w < 4 ? 1.0f : -1.0f) * kBogie + ((w / 2) % 2 ? 0.75f : -0.75f);
+            const engine::Vector3 at = TramLook::WheelPlace(w, kCar);
             children.push_back(Json{{"id", wheel},
                                     {"name", "Wheel" + std::to_string(w)},
-                                    {"position", Json::array({(w % 2 ? 1.0f : -1.0f) * 0.9f, 0.45f, axle})}});
+                                    {"position", Json::array({at.x, at.y, at.z})}});
         }
         Json look = UiDoc::Component("TramLook", Json{{"shape", static_cast<int>(t.shape)},
-                                                      {"length", kLength},
+                                                      {"length", kCar - 0.4f},
                                                       {"body", UiDoc::Colour(t.color)},
                                                       {"trim", UiDoc::Colour(t.trim)},
                                                       {"cab", true},
@@ -512,8 +514,7 @@ private:
     }
 
     Json Canvas() {
-        canvasId_ = ui_.NewId();
-        Json canvas = ui_.Canvas("MenuCanvas", 0, canvasId_);
+        Json canvas = ui_.Canvas("MenuCanvas", 0);
         UiDoc::Add(canvas, UiDoc::Component("CanvasEvents"));
         UiDoc::Add(canvas, UiDoc::Component("MenuBackKey"));
         UiDoc::AddChild(canvas, MenuPage());
@@ -546,7 +547,7 @@ private:
 
     const MenuData& data_;
     UiDoc ui_;
-    long menuCameraId_ = 0, selectionCameraId_ = 0, displayId_ = 0, clickId_ = 0, canvasId_ = 0, costTextId_ = 0;
+    long menuCameraId_ = 0, selectionCameraId_ = 0, displayId_ = 0, clickId_ = 0, costTextId_ = 0;
     long playId_ = 0, settingsId_ = 0, mgId_ = 0;
     long musicIds_[3] = {0, 0, 0};
     long pageIds_[7] = {0, 0, 0, 0, 0, 0, 0};

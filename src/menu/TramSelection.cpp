@@ -55,7 +55,6 @@ void TramSelection::CheckIndex() {
     engine::Log::Info("indx {}", indx);
     ShowOnly(allTrams, indx);
     ShowOnly(allTramNames, indx);
-    if (costText) costText->text = std::to_string(CostOf(indx));
     if (coinIcon) coinIcon->SetActive(true);
     if (fbIcon) fbIcon->SetActive(false);
     if (shareBtn) shareBtn->SetActive(false);

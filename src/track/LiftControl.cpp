@@ -109,8 +109,7 @@ Sequence LiftControl::TravelToX(Vector3 position) {
 
 Sequence LiftControl::TravelToBottom() {
     co_await TravelToX(feedInTrack->TrackAbsoluteEnd().position);
-    feedInTrack->SetNextTrack(liftedTrack.get());
-    liftedTrack->SetPrevTrack(feedInTrack.get());
+    feedInTrack->Link(LinkSide::End, liftedTrack.get(), LinkSide::Start);
     SetTrackSpeed(feedInTrack.get(), liftSpeed);
     Next(&LiftControl::WaitForCart, "WaitForCart");
 }
@@ -140,8 +139,7 @@ Sequence LiftControl::WaitForCart() {
 
 Sequence LiftControl::TravelToTop() {
     co_await TravelToX(feedOutTrack->TrackAbsoluteStart().position);
-    feedOutTrack->SetPrevTrack(liftedTrack.get());
-    liftedTrack->SetNextTrack(feedOutTrack.get());
+    feedOutTrack->Link(LinkSide::Start, liftedTrack.get(), LinkSide::End);
     Next(&LiftControl::WaitForCartToLeave, "WaitForCartToLeave");
 }
 

@@ -24,20 +24,6 @@ Vector3 ToPieceSpace(const Track& piece, const Vector3& world) {
     return Quat::Inverse(t.rotation()) * (world - t.position());
 }
 
-// The curve parameter does not run evenly along the rails; the sample table turns it into metres.
-float ArcDistanceAt(const TrackCurve& curve, float fraction) {
-    const auto& data = curve.pathData;
-    if (data.size() < 2) return curve.Length() * fraction;
-    auto after = std::lower_bound(data.begin(), data.end(), fraction,
-                                  [](const PathPoint& p, float f) { return p.fraction < f; });
-    if (after == data.begin()) return 0;
-    if (after == data.end()) return curve.Length();
-    auto before = after - 1;
-    const float span = after->fraction - before->fraction;
-    const float t = span > 0 ? (fraction - before->fraction) / span : 0;
-    return before->distance + t * (after->distance - before->distance);
-}
-
 }  // namespace
 
 float TrackCart::DistanceIntoPiece() {
@@ -45,7 +31,7 @@ float TrackCart::DistanceIntoPiece() {
     if (!piece) return 0;
     const TrackCurve& curve = piece->Curve();
     const float fraction = std::clamp(curve.GetFraction(ToPieceSpace(*piece, transform()->position())), 0.0f, 1.0f);
-    return ArcDistanceAt(curve, fraction);
+    return curve.DistanceAtFraction(fraction);
 }
 
 float TrackCart::DistanceAlongLine() {

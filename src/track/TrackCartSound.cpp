@@ -88,9 +88,9 @@ void TrackCartSound::UpdateLayer(CartSoundClipInfo& layer, float speed, float in
         engine::AudioSource* source = layer.currentSource.get();
         if (!source) layer.currentSource = source = AllocateSource();
         source->clip = layer.clip;
-        bool on = true;
         source->pitch = layer.PitchAt(speed, maxSpeed);
-        if (layer.referenceSpeedPercent != 0 && layer.speedScale != 0) on = source->pitch > 0;
+        // A layer without a reference speed or scale plays at its own pitch, so it is on.
+        const bool on = source->pitch > 0;
         source->volume = intensity * v * baseVolume;
         source->SetEnabled(on);
         if (on && !source->isPlaying()) source->Play();

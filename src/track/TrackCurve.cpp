@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -181,10 +182,6 @@ std::optional<SimpleTransform> TrackCurve::IntervalSequence::Next() {
     return std::nullopt;
 }
 
-}  // namespace Halvorn::Track
-
-namespace Halvorn::Track {
-
 float TrackCurve::FractionAtDistance(float distance) const {
     if (pathData.size() < 2 || distance <= 0) return 0;
     for (std::size_t i = 1; i < pathData.size(); ++i) {
@@ -196,6 +193,18 @@ float TrackCurve::FractionAtDistance(float distance) const {
         }
     }
     return 1;
+}
+
+float TrackCurve::DistanceAtFraction(float fraction) const {
+    if (pathData.size() < 2) return Length() * fraction;
+    auto after = std::lower_bound(pathData.begin(), pathData.end(), fraction,
+                                  [](const PathPoint& p, float f) { return p.fraction < f; });
+    if (after == pathData.begin()) return 0;
+    if (after == pathData.end()) return Length();
+    auto before = after - 1;
+    const float span = after->fraction - before->fraction;
+    const float t = span > 0 ? (fraction - before->fraction) / span : 0;
+    return before->distance + t * (after->distance - before->distance);
 }
 
 }  // namespace Halvorn::Track

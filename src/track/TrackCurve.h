@@ -48,6 +48,9 @@ public:
     // The curve parameter at an arc length from the start, linear between the
     // samples as GetIntervals maps it; clamped to the curve.
     float FractionAtDistance(float distance) const;
+    // The inverse: the arc length from the start at a curve parameter, from
+    // the same samples (the parameter does not run evenly along the rails).
+    float DistanceAtFraction(float fraction) const;
 
     static engine::Vector3 CalcHermite(const engine::Vector3& p1, const engine::Vector3& t1, const engine::Vector3& p2,
                                        const engine::Vector3& t2, float t);

@@ -18,8 +18,6 @@ constexpr engine::Color glass{0.10f, 0.14f, 0.19f, 1}, roofGrey{0.46f, 0.47f, 0.
     roofDark{0.26f, 0.22f, 0.20f, 1}, lamp{1.0f, 0.96f, 0.78f, 1}, tail{0.85f, 0.08f, 0.06f, 1},
     iron{0.15f, 0.15f, 0.16f, 1}, steel{0.62f, 0.63f, 0.66f, 1};
 
-void AddBar(MeshBuilder& m, const Vector3& a, const Vector3& b, float thickness) { m.AddBeam(a, b, thickness); }
-
 // A closed disc (both faces and the rim) about the x axis, centred on `c`.
 void AddDisc(MeshBuilder& m, const Vector3& c, float radius, float width, int segments) {
     const float hw = width / 2;
@@ -57,9 +55,9 @@ void AddWindowRow(MeshBuilder& m, float halfWidth, float y0, float y1, float z0,
 
 // Collector head and its horns, across the track, its top at `top`.
 void AddCollector(MeshBuilder& m, float top, float z) {
-    AddBar(m, {-0.75f, top - 0.04f, z}, {0.75f, top - 0.04f, z}, 0.08f);
-    AddBar(m, {-0.75f, top - 0.04f, z}, {-0.95f, top - 0.25f, z}, 0.06f);
-    AddBar(m, {0.75f, top - 0.04f, z}, {0.95f, top - 0.25f, z}, 0.06f);
+    m.AddBeam({-0.75f, top - 0.04f, z}, {0.75f, top - 0.04f, z}, 0.08f);
+    m.AddBeam({-0.75f, top - 0.04f, z}, {-0.95f, top - 0.25f, z}, 0.06f);
+    m.AddBeam({0.75f, top - 0.04f, z}, {0.95f, top - 0.25f, z}, 0.06f);
 }
 
 void AddDiamondPantograph(MeshBuilder& m, float roof, float top, float z) {
@@ -67,10 +65,10 @@ void AddDiamondPantograph(MeshBuilder& m, float roof, float top, float z) {
     m.AddBox({0, roof + 0.08f, z}, {1.2f, 0.16f, 1.6f});
     for (float x : {-0.4f, 0.4f}) {
         const Vector3 bottom{x, roof + 0.2f, z}, front{x, knee, z + 0.75f}, back{x, knee, z - 0.75f}, head{x, top - 0.08f, z};
-        AddBar(m, bottom, front, 0.06f);
-        AddBar(m, bottom, back, 0.06f);
-        AddBar(m, front, head, 0.06f);
-        AddBar(m, back, head, 0.06f);
+        m.AddBeam(bottom, front, 0.06f);
+        m.AddBeam(bottom, back, 0.06f);
+        m.AddBeam(front, head, 0.06f);
+        m.AddBeam(back, head, 0.06f);
     }
     AddCollector(m, top, z);
 }
@@ -79,8 +77,8 @@ void AddSingleArmPantograph(MeshBuilder& m, float roof, float top, float z) {
     const float knee = roof + (top - roof) * 0.45f;
     m.AddBox({0, roof + 0.07f, z}, {1.1f, 0.14f, 1.2f});
     for (float x : {-0.3f, 0.3f}) {
-        AddBar(m, {x, roof + 0.18f, z - 0.5f}, {x * 0.3f, knee, z + 1.1f}, 0.07f);
-        AddBar(m, {x * 0.3f, knee, z + 1.1f}, {x, top - 0.08f, z - 0.1f}, 0.06f);
+        m.AddBeam({x, roof + 0.18f, z - 0.5f}, {x * 0.3f, knee, z + 1.1f}, 0.07f);
+        m.AddBeam({x * 0.3f, knee, z + 1.1f}, {x, top - 0.08f, z - 0.1f}, 0.06f);
     }
     AddCollector(m, top, z - 0.1f);
 }
@@ -89,8 +87,8 @@ void AddSingleArmPantograph(MeshBuilder& m, float roof, float top, float z) {
 void AddBowCollector(MeshBuilder& m, float roof, float top, float z) {
     m.AddBox({0, roof + 0.08f, z}, {1.0f, 0.16f, 0.8f});
     for (float x : {-0.45f, 0.45f}) {
-        AddBar(m, {x, roof + 0.16f, z + 0.3f}, {x * 1.3f, top - 0.1f, z - 0.9f}, 0.07f);
-        AddBar(m, {x, roof + 0.16f, z - 0.3f}, {x * 1.3f, top - 0.1f, z - 0.9f}, 0.05f);
+        m.AddBeam({x, roof + 0.16f, z + 0.3f}, {x * 1.3f, top - 0.1f, z - 0.9f}, 0.07f);
+        m.AddBeam({x, roof + 0.16f, z - 0.3f}, {x * 1.3f, top - 0.1f, z - 0.9f}, 0.05f);
     }
     AddCollector(m, top, z - 0.9f);
 }
@@ -101,6 +99,17 @@ engine::MeshPtr MakeWheelMesh(float radius, float width) {
     MeshBuilder m;
     AddDisc(m, Vector3(0), radius, width, 12);
     return m.Build("Wheel");
+}
+
+Vector3 TramLook::WheelPlace(int w, float carLength) {
+    const float bogie = (w < 4 ? 1.0f : -1.0f) * (carLength / 2 - 1.5f);
+    const float axle = bogie + ((w / 2) % 2 ? 0.75f : -0.75f);
+    return {(w % 2 ? 1.0f : -1.0f) * 0.9f, 0.45f, axle};
+}
+
+engine::Color TramLook::DoorColour(TramShape shape, const engine::Color& body, const engine::Color& trim) {
+    if (shape == TramShape::LowFloor) return trim;
+    return {body.r * 0.6f, body.g * 0.6f, body.b * 0.6f, 1};
 }
 
 std::vector<std::pair<std::string, engine::MeshPtr>> TramLook::BuildParts() const {
@@ -204,7 +213,7 @@ void TramLook::Awake() {
     const std::map<std::string, engine::Color> colours{
         {"Shell", body},   {"Trim", trim},  {"Glass", glass}, {"Lights", lamp},
         {"Tail", tail},    {"Bogies", iron}, {"Pantograph", iron},
-        {"Doors", static_cast<TramShape>(shape) == TramShape::LowFloor ? trim : engine::Color{body.r * 0.6f, body.g * 0.6f, body.b * 0.6f, 1}},
+        {"Doors", DoorColour(static_cast<TramShape>(shape), body, trim)},
         {"Roof", static_cast<TramShape>(shape) == TramShape::Heritage ? roofDark : roofGrey}};
     for (auto& [name, mesh] : BuildParts()) {
         engine::GameObject* g = w.CreateGameObject(name, transform());

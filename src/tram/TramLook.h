@@ -26,6 +26,15 @@ public:
     // The body's centre stands this high over the rails; bogies go under it.
     float bodyHeight = 1.75f;
 
+    // The wheel objects a car is given: two axles under each end.
+    static constexpr int kWheelCount = 8;
+    // Where wheel `w` of a car `carLength` long stands in the car's frame: left
+    // and right of the track, the axle pairs 1.5 m apart, their middles 1.5 m in
+    // from the car's ends.
+    static engine::Vector3 WheelPlace(int w, float carLength);
+    // A low-floor car's doors are in its trim, other cars' in a darker body colour.
+    static engine::Color DoorColour(TramShape shape, const engine::Color& body, const engine::Color& trim);
+
     void Awake() override;
 
     // The look's parts as meshes, named "Shell", "Glass", "Trim", "Roof",

@@ -8,6 +8,7 @@
 #include "engine/serialize.h"
 #include "engine/world.h"
 #include "level/GameManager.h"
+#include "level/LevelBuilder.h"
 #include "menu/GameScenes.h"
 #include "menu/MainMenu.h"
 
@@ -16,6 +17,11 @@
 #include <cmath>
 
 namespace Halvorn::Track::testing {
+
+// The game's own description of level n.
+inline std::string LevelPath(int n) {
+    return std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(n) + ".json";
+}
 
 class LevelFixture : public ::testing::Test {
 protected:
@@ -33,8 +39,23 @@ protected:
         auto doc = engine::ParseJsonFile(std::string(TRAMLINE_SOURCE_DIR) + "/tests/level/data/assets/scenes/FixtureLevel.json", &error);
         ASSERT_TRUE(doc) << error;
         if (edit) edit(*doc);
-        world.scenes().RegisterSource("Fixture", [d = *doc](std::string*) { return d; });
-        ASSERT_TRUE(world.scenes().LoadSceneNow("Fixture"));
+        ASSERT_TRUE(LoadScene("Fixture", std::move(*doc)));
+    }
+    // Makes `scene` the source of the scene `name` and loads it.
+    ::testing::AssertionResult LoadScene(const std::string& name, engine::Json scene) {
+        world.scenes().RegisterSource(name, [s = std::move(scene)](std::string*) { return s; });
+        if (!world.scenes().LoadSceneNow(name)) return ::testing::AssertionFailure() << "scene " << name << " did not load";
+        return ::testing::AssertionSuccess();
+    }
+    // Builds a level from `description` (as the file `file`), lets `edit`
+    // change the built scene, and loads it as `name`.
+    ::testing::AssertionResult LoadBuilt(const engine::Json& description, const std::string& file, const std::string& name,
+                                         const std::function<void(engine::Json&)>& edit = {}) {
+        std::string error;
+        auto scene = LevelBuilder::Build(description, file, &error);
+        if (!scene) return ::testing::AssertionFailure() << error;
+        if (edit) edit(*scene);
+        return LoadScene(name, std::move(*scene));
     }
     static engine::Json& Object(engine::Json& doc, const std::string& name) {
         for (auto& o : doc["objects"])

@@ -6,7 +6,6 @@
 #include "engine/transform.h"
 #include "engine/ui.h"
 #include "level/CartTriggerCheck.h"
-#include "level/LevelBuilder.h"
 #include "level/UiController.h"
 #include "menu/PrefKeys.h"
 #include "track/SpeedControl.h"
@@ -34,12 +33,7 @@ protected:
     void Load(const std::function<void(engine::Json&)>& edit = {}) {
         LevelFixture::SetUp();
         auto d = engine::Json::parse(R"({"level": 2, "line": [{"straight": 60}, {"straight": 60}], "train": {"carts": 2}})");
-        std::string error;
-        auto scene = LevelBuilder::Build(d, "Triggers.json", &error);
-        ASSERT_TRUE(scene) << error;
-        if (edit) edit(*scene);
-        world.scenes().RegisterSource("Triggers", [s = *scene](std::string*) { return s; });
-        ASSERT_TRUE(world.scenes().LoadSceneNow("Triggers"));
+        ASSERT_TRUE(LoadBuilt(d, "Triggers.json", "Triggers", edit));
         handler = Find("Cart1")->GetComponent<CartTriggerCheck>();
         gm = GameManager::_instance;
         Run(0.1);

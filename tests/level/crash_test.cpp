@@ -46,12 +46,7 @@ protected:
         Json d = Json::parse(R"({"level": 3, "boardingTime": 1, "start": 40,
             "line": [{"straight": 100}, {"straight": 100}], "train": {"carts": 2}})");
         d.update(extra);
-        std::string error;
-        auto scene = LevelBuilder::Build(d, "Crashes.json", &error);
-        ASSERT_TRUE(scene) << error;
-        if (editScene) editScene(*scene);
-        world.scenes().RegisterSource("Crashes", [s = *scene](std::string*) { return s; });
-        ASSERT_TRUE(world.scenes().LoadSceneNow("Crashes"));
+        ASSERT_TRUE(LoadBuilt(d, "Crashes.json", "Crashes", editScene));
         gm = GameManager::_instance;
     }
     // An AI tram crossing the line at `at`, revealed at once.

@@ -65,14 +65,10 @@ class HudLayout : public LevelFixture, public ::testing::WithParamInterface<int>
 protected:
     void SetUp() override {
         LevelFixture::SetUp();
-        const std::string path = std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(GetParam()) + ".json";
+        const std::string path = LevelPath(GetParam());
         std::ifstream in(path);
         ASSERT_TRUE(in) << path;
-        std::string error;
-        auto scene = LevelBuilder::Build(engine::Json::parse(in), path, &error);
-        ASSERT_TRUE(scene) << error;
-        world.scenes().RegisterSource("Level", [s = *scene](std::string*) { return s; });
-        ASSERT_TRUE(world.scenes().LoadSceneNow("Level"));
+        ASSERT_TRUE(LoadBuilt(engine::Json::parse(in), path, "Level"));
         for (const char* root : {V::Tags::Hud, "Help"}) ShowAll(FindAny(root));
         stick = FindAny(V::DriverStick)->GetComponent<InvectorJoystick>();
         readout = world.FindObjectOfType<HudReadout>(true);

@@ -7,7 +7,6 @@
 #include "engine/uisystem.h"
 #include "level/CartTriggerCheck.h"
 #include "level/InvectorJoystick.h"
-#include "level/LevelBuilder.h"
 #include "level/UiController.h"
 #include "track/SpeedControl.h"
 #include "track/TrackSwitcher.h"
@@ -33,11 +32,7 @@ protected:
     void SetUp() override {
         LevelFixture::SetUp();
         auto d = engine::Json::parse(R"({"level": 2, "line": [{"straight": 60}, {"straight": 60}], "train": {"carts": 2}})");
-        std::string error;
-        auto scene = LevelBuilder::Build(d, "Hud.json", &error);
-        ASSERT_TRUE(scene) << error;
-        world.scenes().RegisterSource("Hud", [s = *scene](std::string*) { return s; });
-        ASSERT_TRUE(world.scenes().LoadSceneNow("Hud"));
+        ASSERT_TRUE(LoadBuilt(d, "Hud.json", "Hud"));
         gm = GameManager::_instance;
         hud = world.FindObjectOfType<UiController>(true);
         control = Find("Control")->GetComponent<SpeedControl>();

@@ -53,11 +53,7 @@ engine::Json Branching() {
 }  // namespace
 
 TEST_F(LevelFixture, JunctionsSwingBetweenTheirBranchesAndTheRouteAvoidsTheForbiddenOne) {
-    std::string error;
-    auto scene = LevelBuilder::Build(Branching(), "Level5.json", &error);
-    ASSERT_TRUE(scene) << error;
-    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
-    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    ASSERT_TRUE(LoadBuilt(Branching(), "Level5.json", "Built"));
     auto piece = [&](const char* name) { return world.Find(name)->GetComponent<Track>(); };
     Track *fork = piece("Fork"), *spur = piece("SpurA"), *main = piece("MainA"), *fork2 = piece("Fork2");
     Track *loop = piece("LoopA"), *main2 = piece("Main2A");
@@ -105,11 +101,7 @@ TEST_F(LevelFixture, JunctionsSwingBetweenTheirBranchesAndTheRouteAvoidsTheForbi
 TEST_F(LevelFixture, ACouplingStrengthTriggerCarriesItsStrength) {
     engine::Json d = Minimal();
     d["triggers"] = engine::Json::parse(R"([{"name": "cartPhysicChanger", "at": 30, "breakTorque": 25000}])");
-    std::string error;
-    auto scene = LevelBuilder::Build(d, "Level4.json", &error);
-    ASSERT_TRUE(scene) << error;
-    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
-    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    ASSERT_TRUE(LoadBuilt(d, "Level4.json", "Built"));
     auto* changer = world.Find("cartPhysicChanger")->GetComponent<CartPhysicChanger>();
     ASSERT_TRUE(changer);
     EXPECT_EQ(changer->breakTorque, 25000);
@@ -119,11 +111,7 @@ TEST_F(LevelFixture, AWreckingTriggerCarriesItsEndOnlyWhenItHasOne) {
     engine::Json d = Minimal();
     d["triggers"] = engine::Json::parse(
         R"([{"name": "levelFailedTrigger", "at": 30, "failAfter": 2.5}, {"name": "levelFailedTrigger", "at": 60}])");
-    std::string error;
-    auto scene = LevelBuilder::Build(d, "Level4.json", &error);
-    ASSERT_TRUE(scene) << error;
-    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
-    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    ASSERT_TRUE(LoadBuilt(d, "Level4.json", "Built"));
     std::vector<float> ends;
     for (engine::GameObject* o : world.Ordered())
         if (o->name == "levelFailedTrigger") ends.push_back(o->GetComponent<WreckEnd>() ? o->GetComponent<WreckEnd>()->seconds : 0.0f);
@@ -131,11 +119,7 @@ TEST_F(LevelFixture, AWreckingTriggerCarriesItsEndOnlyWhenItHasOne) {
 }
 
 TEST_F(LevelFixture, BuiltLevelHasTheLevelVocabulary) {
-    std::string error;
-    auto scene = LevelBuilder::Build(Minimal(), "Level4.json", &error);
-    ASSERT_TRUE(scene) << error;
-    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
-    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    ASSERT_TRUE(LoadBuilt(Minimal(), "Level4.json", "Built"));
     for (const char* tag : {"MainCamera", "Timer", "mainCameraPos", "parkCameraPos", "tramModel"})
         EXPECT_TRUE(world.FindWithTag(tag)) << tag;
     ASSERT_TRUE(GameManager::_instance->_hud) << "the level controller found the HUD by its tag (and hid it)";
@@ -268,11 +252,7 @@ TEST(LevelBuilder, BadJunctionsAndBranchesAreRefusedWithPathAndField) {
 }
 
 TEST_F(LevelFixture, EachDoorSlidesAlongItsOwnSideOfTheBody) {
-    std::string error;
-    auto scene = LevelBuilder::Build(Minimal(), "Level4.json", &error);
-    ASSERT_TRUE(scene) << error;
-    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
-    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    ASSERT_TRUE(LoadBuilt(Minimal(), "Level4.json", "Built"));
     engine::Transform* body = world.FindWithTag("tramModel")->transform();
     for (const char* name : {"Door0", "Door1"}) {
         engine::GameObject* door = world.Find(name);
@@ -291,11 +271,7 @@ TEST_F(LevelFixture, EachDoorSlidesAlongItsOwnSideOfTheBody) {
 TEST_F(LevelFixture, OnTheFirstLevelTheAccelerationHandShowsFromTheFirstFrame) {
     engine::Json d = Minimal();
     d["level"] = 1;
-    std::string error;
-    auto scene = LevelBuilder::Build(d, "Level1.json", &error);
-    ASSERT_TRUE(scene) << error;
-    world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
-    ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+    ASSERT_TRUE(LoadBuilt(d, "Level1.json", "Built"));
     Run(kDt);
     engine::GameObject* hand = world.Find("HandAccel");
     ASSERT_TRUE(hand);
@@ -323,11 +299,7 @@ TEST(LevelBuilder, LinesAreLimitedToAHundredPieces) {
 }
 
 TEST_F(LevelFixture, TheLongestAllowedLineLoads) {
-    std::string error;
-    auto scene = LevelBuilder::Build(LongestLine(100), "Level4.json", &error);
-    ASSERT_TRUE(scene) << error;
-    world.scenes().RegisterSource("Long", [s = *scene](std::string*) { return s; });
-    ASSERT_TRUE(world.scenes().LoadSceneNow("Long"));
+    ASSERT_TRUE(LoadBuilt(LongestLine(100), "Level4.json", "Long"));
     Run(0.1);  // the first physics steps build the colliders
     EXPECT_TRUE(world.Find("Track99"));
     EXPECT_TRUE(world.Find("Scenery"));

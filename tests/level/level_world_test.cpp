@@ -18,8 +18,6 @@ using namespace Halvorn::Track::testing;
 
 namespace {
 
-std::string LevelPath(int n) { return std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(n) + ".json"; }
-
 float GroundDistance(const engine::Vector3& a, const engine::Vector3& b) {
     return engine::Vec3::Distance({a.x, 0, a.z}, {b.x, 0, b.z});
 }
@@ -53,8 +51,7 @@ protected:
         std::string error;
         auto scene = LevelBuilder::BuildFile(LevelPath(n), &error);
         ASSERT_TRUE(scene) << error;
-        world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
-        ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+        ASSERT_TRUE(LoadScene("Built", std::move(*scene)));
         Run(0.05);
     }
     std::vector<engine::GameObject*> Named(const std::string& name) {

@@ -3,7 +3,6 @@
 #include "engine/physics.h"
 #include "engine/transform.h"
 #include "engine/ui.h"
-#include "level/LevelBuilder.h"
 #include "level/FieldOfViewFit.h"
 #include "level/HudReadout.h"
 #include "level/LevelDescription.h"
@@ -56,11 +55,7 @@ class TramLooks : public LevelFixture {
 protected:
     void LoadLine(int currentTram) {
         engine::Preferences::SetInt(PrefKeys::CurrentTram, currentTram);
-        std::string error;
-        auto scene = LevelBuilder::Build(Line(), "Level6.json", &error);
-        ASSERT_TRUE(scene) << error;
-        world.scenes().RegisterSource("Built", [s = *scene](std::string*) { return s; });
-        ASSERT_TRUE(world.scenes().LoadSceneNow("Built"));
+        ASSERT_TRUE(LoadBuilt(Line(), "Level6.json", "Built"));
         Run(0.05);
     }
 };
@@ -243,7 +238,7 @@ TEST(LevelFiles, EveryTriggerNameIsUsedBySomeLevel) {
     // What the builder writes on its own: the park, the station stop, the AI trams' reveal volumes.
     std::set<std::string> used{"parkTrigger", "station1Trigger"};
     for (int n = 1; n <= 15; ++n) {
-        const std::string path = std::string(TRAMLINE_SOURCE_DIR) + "/assets/levels/Level" + std::to_string(n) + ".json";
+        const std::string path = LevelPath(n);
         std::ifstream in(path);
         ASSERT_TRUE(in) << path;
         const engine::Json d = engine::Json::parse(in);

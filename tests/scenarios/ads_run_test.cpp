@@ -18,11 +18,7 @@ namespace {
 class AdsRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One directory per process: other checkouts on the machine run the same tests.
-        dir = std::filesystem::temp_directory_path() /
-              ("tramline-ads-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = FreshTestFolder("tramline-ads-");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string Prefs() const { return " --prefs " + (dir / "prefs.sqlite3").string(); }

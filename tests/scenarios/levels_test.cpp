@@ -30,12 +30,7 @@ std::vector<int> LevelsThatExist() {
 class Scenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One directory per process: test runs of other checkouts on the same machine must not share it.
-        dir = std::filesystem::temp_directory_path() /
-              ("tramline-scenario-" + std::to_string(getpid()) + "-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = FreshTestFolder("tramline-scenario-");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string Prefs() const { return (dir / "prefs.sqlite3").string(); }

@@ -21,12 +21,7 @@ namespace {
 class MenuFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One directory per process: test runs of other checkouts on the same machine must not share it.
-        dir = std::filesystem::temp_directory_path() /
-              ("tramline-menu-" + std::to_string(getpid()) + "-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = FreshTestFolder("tramline-menu-");
         std::string error;
         auto doc = engine::ParseJsonFile(std::string(TRAMLINE_SOURCE_DIR) + "/assets/menu/Menu.json", &error);
         ASSERT_TRUE(doc) << error;
