@@ -1,6 +1,7 @@
 #include "engine/localgameservices.h"
 
 #include "engine/log.h"
+#include "engine/prefs.h"
 #include "engine/uifactory.h"
 
 #include <sqlite3.h>
@@ -12,18 +13,14 @@ namespace engine {
 
 namespace {
 
-std::string UtcTime(const char* format) {
+std::string UtcNow() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
     char text[32];
-    std::strftime(text, sizeof text, format, &tm);
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return text;
 }
-
-// Compact for a file name; the dates shown to the player read better with separators.
-std::string UtcStamp() { return UtcTime("%Y%m%dT%H%M%SZ"); }
-std::string UtcNow() { return UtcTime("%Y-%m-%dT%H:%M:%SZ"); }
 
 // A prepared statement that finalises itself.
 struct Statement {
@@ -73,12 +70,12 @@ LocalGameServices::~LocalGameServices() {
 void LocalGameServices::OpenDatabase(const std::string& path) {
     if (!path.empty()) {
         if (TryOpen(path)) return;
-        // Not a database, or a damaged one: keep it aside and start afresh.
-        std::error_code ec;
-        const std::string aside = path + ".corrupt-" + UtcStamp();
-        std::filesystem::rename(path, aside, ec);
-        Log::Error("game services: {} cannot be used; moved to {}{}", path, aside, ec ? " (failed: " + ec.message() + ")" : "");
-        if (!ec && TryOpen(path)) return;
+        // Not a database, or a damaged one: keep it aside, as the preference
+        // store does, and start afresh.
+        const std::string aside = AsidePath(path);
+        const std::string failed = MoveAside(path, aside);
+        Log::Error("game services: {} cannot be used; moved to {}{}", path, aside, failed.empty() ? "" : " (failed: " + failed + ")");
+        if (failed.empty() && TryOpen(path)) return;
         Log::Error("game services: keeping them in memory for this run");
     }
     inMemory_ = true;

@@ -268,7 +268,8 @@ bool AnyExists(const std::string& base) {
     return false;
 }
 
-// "<path>.corrupt-<stamp>", with a counter when that name is taken.
+}  // namespace
+
 std::string AsidePath(const std::string& path) {
     std::string base = path + ".corrupt-" + UtcStamp();
     std::string candidate = base;
@@ -276,8 +277,6 @@ std::string AsidePath(const std::string& path) {
     return candidate;
 }
 
-// Moves the file and its companions; an error text if any of them stays,
-// because a stale WAL next to a fresh database would be replayed into it.
 std::string MoveAside(const std::string& path, const std::string& aside) {
     std::error_code ec;
     fs::rename(path, aside, ec);
@@ -290,8 +289,6 @@ std::string MoveAside(const std::string& path, const std::string& aside) {
     }
     return {};
 }
-
-}  // namespace
 
 std::string DefaultPrefsPath() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");

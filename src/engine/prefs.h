@@ -40,6 +40,14 @@ struct PrefEntry {
 // Open turns into a store that is not saved).
 std::string DefaultPrefsPath();
 
+// Where a damaged SQLite file is kept: "<path>.corrupt-<stamp>", with a
+// counter when that name (or a companion of it) is taken.
+std::string AsidePath(const std::string& path);
+// Moves the file and its "-wal"/"-shm" companions to `aside`; an error text
+// if any of them stays, because a stale WAL next to a fresh database would be
+// replayed into it.
+std::string MoveAside(const std::string& path, const std::string& aside);
+
 class PreferenceStore {
 public:
     // Opens or creates the store at path, creating parent directories. Never

@@ -2,6 +2,7 @@
 
 #include "ServicesRig.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace ServicesTest {
@@ -157,6 +158,35 @@ TEST(GameServices, ADamagedFileIsMovedAsideAndAFreshOneStarted) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path))
         asides += entry.path().filename().string().starts_with("gameservices.sqlite3.corrupt-") ? 1 : 0;
     EXPECT_EQ(asides, 1);
+}
+
+// Each damaged file is kept, also two within one second, and its WAL goes with
+// it so that it is not replayed into the fresh database.
+TEST(GameServices, EveryDamagedFileIsKeptWithItsCompanions) {
+    TempDir dir;
+    const auto file = dir.path / "gameservices.sqlite3";
+    for (int i = 0; i < 2; ++i) {
+        std::filesystem::remove(file);
+        std::ofstream(file) << "damaged copy " << i << ", not a database but long enough to look like a header";
+        std::ofstream(file.string() + "-wal") << "stale log " << i;
+        ServicesRig run(dir.Prefs());
+        run.MakeAll();
+        EXPECT_NE(run.services().Describe().find(file.string()), std::string::npos) << "a fresh file, not memory";
+    }
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+        const std::string name = entry.path().filename().string();
+        const bool companion = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+        if (name.starts_with("gameservices.sqlite3.corrupt-") && !companion) {
+            std::ifstream in(entry.path());
+            kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            EXPECT_TRUE(std::filesystem::exists(entry.path().string() + "-wal")) << name << " lost its log";
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].rfind("damaged copy 0", 0), 0u);
+    EXPECT_EQ(kept[1].rfind("damaged copy 1", 0), 0u);
 }
 
 }  // namespace ServicesTest
