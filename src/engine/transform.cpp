@@ -14,7 +14,16 @@ std::atomic<std::uint64_t> poseVersion{1};
 void Transform::MarkDirty() {
     dirty_ = true;
     version_ = poseVersion++;
-    for (Transform* c : children_) c->MarkDirty();
+    versionRead_ = false;
+    for (Transform* c : children_)
+        if (!c->dirty_ || c->versionRead_) c->MarkDirty();
+}
+
+void Transform::NoteVersionRead() const {
+    // An ancestor dirty with an unread version would have this one dirty and
+    // unread too; the first ancestor read or clean has every ancestor above
+    // it out of that state as well.
+    for (const Transform* t = this; t && !t->versionRead_; t = t->parent_) t->versionRead_ = true;
 }
 
 void Transform::Refresh() const {

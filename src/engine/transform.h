@@ -69,13 +69,17 @@ public:
 
     // Changes whenever the world pose of this transform changes, for systems
     // (physics) that must notice a teleport.
-    std::uint64_t version() const { return version_; }
+    std::uint64_t version() const {
+        NoteVersionRead();
+        return version_;
+    }
 
 private:
     friend class GameObject;
     friend class World;
     void MarkDirty();
     void Refresh() const;
+    void NoteVersionRead() const;
     size_t siblingCount() const;
 
     Vector3 localPosition_{0, 0, 0};
@@ -89,6 +93,11 @@ private:
     mutable Vector3 worldPosition_{0, 0, 0};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     std::uint64_t version_ = 0;
+    // False while the version has moved on since anyone last read it. A dirty
+    // transform whose version nobody has read has a whole subtree in the same
+    // state (MarkDirty and NoteVersionRead keep it so), which lets MarkDirty
+    // stop there: another move is invisible to every reader until one reads.
+    mutable bool versionRead_ = true;
 };
 
 }  // namespace engine

@@ -66,10 +66,11 @@ const auto sliderRegistration = RegisterComponent<Slider>("Slider")
 bool UnderEnabledCanvas(const GameObject& g) {
     bool found = false;
     for (Transform* t = g.transform(); t; t = t->parent())
-        for (Canvas* c : t->gameObject()->GetComponents<Canvas>()) {
-            found = true;
-            if (!c->enabled()) return false;
-        }
+        for (const auto& component : t->gameObject()->components())
+            if (const Canvas* c = ComponentCast<Canvas>(component.get())) {
+                found = true;
+                if (!c->enabled()) return false;
+            }
     return found;
 }
 

@@ -131,6 +131,7 @@ public:
     void ApplyWithin(const Rect& parent, const Canvas* own);
 
 private:
+    friend class UISystem;  // compares what its passes read between them
     bool synced_ = false;
     Vector3 written_{0, 0, 0};
 };
@@ -283,6 +284,7 @@ public:
     void UpdateVisuals();
 
 private:
+    friend class UISystem;  // compares what its passes read between them
     int axis() const;
     bool reversed() const;
     void DragTo(Vector2 screenPoint);

@@ -4,6 +4,7 @@
 #include "engine/log.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 namespace engine::ui {
@@ -38,10 +39,13 @@ bool IsPointerHandler(const Component* c) {
 // Hit testing: an enabled graphic with raycastTarget or, on an object without
 // any graphic, an enabled component that takes pointer events.
 bool TakesPointers(const GameObject& g) {
-    auto graphics = g.GetComponents<Graphic>();
-    if (!graphics.empty())
-        return std::any_of(graphics.begin(), graphics.end(),
-                           [](const Graphic* gr) { return gr->isActiveAndEnabled() && gr->raycastTarget; });
+    bool hasGraphic = false;
+    for (auto& c : g.components())
+        if (const Graphic* gr = ComponentCast<Graphic>(c.get())) {
+            if (gr->isActiveAndEnabled() && gr->raycastTarget) return true;
+            hasGraphic = true;
+        }
+    if (hasGraphic) return false;
     for (auto& c : g.components())
         if (IsPointerHandler(c.get()) && Takes(c.get())) return true;
     return false;
@@ -114,6 +118,100 @@ const std::vector<UISystem::Element>& UISystem::ActiveElements() const {
     return activeElements_;
 }
 
+namespace {
+
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+template <std::size_t N>
+void PutVector(std::array<std::uint32_t, N>& words, std::size_t& at, Vector2 v) {
+    words[at++] = Bits(v.x);
+    words[at++] = Bits(v.y);
+}
+
+void PutPointer(std::vector<std::uint32_t>& words, const void* p) {
+    const auto v = reinterpret_cast<std::uintptr_t>(p);
+    words.push_back(static_cast<std::uint32_t>(v));
+    words.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) >> 32));
+}
+
+void PutAnchors(std::vector<std::uint32_t>& words, const UIRect* r) {
+    PutPointer(words, r);
+    if (!r) return;
+    for (Vector2 v : {r->anchorMin, r->anchorMax}) {
+        words.push_back(Bits(v.x));
+        words.push_back(Bits(v.y));
+    }
+}
+
+}  // namespace
+
+void UISystem::CaptureLayoutInputs(const std::vector<Element>& elements, std::vector<ElementInputs>& inputs,
+                                   std::vector<std::uint32_t>& extras) const {
+    inputs.resize(elements.size());
+    extras.clear();
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const Element& e = elements[i];
+        ElementInputs& in = inputs[i];
+        in = ElementInputs{};
+        in.destroyed = e.object->isDestroyed() ? 1 : 0;
+        if (const UIRect* r = e.rect) {
+            const std::uint64_t version = r->transform()->version();
+            in.versionLow = static_cast<std::uint32_t>(version);
+            in.versionHigh = static_cast<std::uint32_t>(version >> 32);
+            std::size_t at = 0;
+            for (Vector2 v : {r->anchorMin, r->anchorMax, r->pivot, r->sizeOffset, r->anchorOffset})
+                PutVector(in.rect, at, v);
+            in.rect[at++] = Bits(r->written_.x);
+            in.rect[at++] = Bits(r->written_.y);
+            in.rect[at++] = Bits(r->written_.z);
+            in.rect[at++] = r->synced_ ? 1 : 0;
+        }
+        if (const Canvas* c = e.canvas) {
+            extras.push_back(static_cast<std::uint32_t>(c->scaleMode));
+            extras.push_back(static_cast<std::uint32_t>(c->screenMatchMode));
+            for (float f : {c->referenceResolution.x, c->referenceResolution.y, c->matchWidthOrHeight,
+                            c->constantScaleFactor})
+                extras.push_back(Bits(f));
+        }
+        if (const Slider* s = e.slider) {
+            for (float f : {s->value_, s->minValue, s->maxValue}) extras.push_back(Bits(f));
+            extras.push_back(s->wholeNumbers ? 1 : 0);
+            extras.push_back(static_cast<std::uint32_t>(s->direction));
+            // The slider writes its fill's and handle's anchors (and a filled
+            // image's amount) whether or not they are in the pass themselves.
+            const UIRect* fill = s->fillRect.get();
+            PutAnchors(extras, fill);
+            PutAnchors(extras, s->handleRect.get());
+            const Image* image = fill ? fill->GetComponent<Image>() : nullptr;
+            PutPointer(extras, image);
+            if (image) {
+                extras.push_back(static_cast<std::uint32_t>(image->type));
+                extras.push_back(Bits(image->fillAmount));
+            }
+        }
+    }
+}
+
+bool UISystem::LayoutIsStill(const std::vector<Element>& elements, Vector2 screen) {
+    CaptureLayoutInputs(elements, inputsBefore_, extrasBefore_);
+    return lastPassStill_ && lastPassWorld_ == world_ && lastPassActivation_ == world_->activationVersion() &&
+           lastPassHierarchy_ == elementsVersion_ && lastPassScreen_ == screen && inputsBefore_ == inputsAfter_ &&
+           extrasBefore_ == extrasAfter_;
+}
+
+void UISystem::RememberLayout(const std::vector<Element>& elements, Vector2 screen, bool full) {
+    // A full pass walks another list than the next one, so only an active
+    // pass that left everything as it found it counts as still.
+    lastPassStill_ = false;
+    if (full) return;
+    CaptureLayoutInputs(elements, inputsAfter_, extrasAfter_);
+    lastPassStill_ = inputsBefore_ == inputsAfter_ && extrasBefore_ == extrasAfter_;
+    lastPassWorld_ = world_;
+    lastPassActivation_ = world_->activationVersion();
+    lastPassHierarchy_ = elementsVersion_;
+    lastPassScreen_ = screen;
+}
+
 void UISystem::Layout() {
     // The first pass after the element list was gathered anew, or after the
     // screen changed size, lays out all of them, so that a new element, active
@@ -127,17 +225,22 @@ void UISystem::Layout() {
     // Each rectangle is worked out once from its parent's; a slider may change
     // the layout data of rectangles already worked out, so after one the
     // known rectangles are worked out again as needed.
+    // A pass is a function of what CaptureLayoutInputs reads: once one has
+    // changed nothing, the next with the same inputs is skipped.
     std::vector<Element>& elements = layoutElements_;
     const std::vector<Element>& all = Elements();
     const Input& input = world_->Get<Input>();
     const Vector2 screen{static_cast<float>(input.screenWidth()), static_cast<float>(input.screenHeight())};
-    if (fullLayoutWorld_ != world_ || fullLayoutVersion_ != elementsVersion_ || fullLayoutScreen_ != screen) {
+    const bool full = fullLayoutWorld_ != world_ || fullLayoutVersion_ != elementsVersion_ || fullLayoutScreen_ != screen;
+    if (full) {
         elements = all;
         fullLayoutWorld_ = world_;
         fullLayoutVersion_ = elementsVersion_;
         fullLayoutScreen_ = screen;
     } else {
-        elements = ActiveElements();
+        const std::vector<Element>& active = ActiveElements();
+        if (LayoutIsStill(active, screen)) return;
+        elements = active;
     }
     std::vector<Rect>& rects = layoutRects_;
     rects.resize(elements.size());
@@ -161,6 +264,7 @@ void UISystem::Layout() {
         }
         if (e.rect) e.rect->ApplyWithin(e.parent >= 0 ? rectOf(rectOf, e.parent) : Rect{}, e.canvas);
     }
+    RememberLayout(elements, screen, full);
 }
 
 std::vector<GameObject*> UISystem::RaycastAll(Vector2 screenPoint) const {

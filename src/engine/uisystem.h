@@ -8,6 +8,7 @@
 #include "engine/world.h"
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -114,6 +115,24 @@ private:
     // indexing this list; gathered again when anything is switched on or off.
     const std::vector<Element>& ActiveElements() const;
 
+    // What a layout pass reads of one element, bit for bit: the Transform's
+    // version (its world pose and every ancestor's), the rectangle's data and
+    // what the last pass wrote. All words, so that == compares the bits.
+    struct ElementInputs {
+        std::uint32_t destroyed = 0;
+        std::uint32_t versionLow = 0, versionHigh = 0;
+        std::array<std::uint32_t, 14> rect{};
+        bool operator==(const ElementInputs&) const = default;
+    };
+    // Fills inputs (one per element) and extras (the canvases' and sliders'
+    // fields, in element order) with what a pass over `elements` reads now.
+    void CaptureLayoutInputs(const std::vector<Element>& elements, std::vector<ElementInputs>& inputs,
+                             std::vector<std::uint32_t>& extras) const;
+    // True when a pass over the active elements would change nothing: the
+    // last pass changed nothing, and nothing it read has changed since.
+    bool LayoutIsStill(const std::vector<Element>& elements, Vector2 screen);
+    void RememberLayout(const std::vector<Element>& elements, Vector2 screen, bool full);
+
     void RoutePress(int pointerId, Vector2 point);
     void RouteMove(int pointerId, Vector2 point);
     void RouteRelease(int pointerId, Vector2 point, bool canceled);
@@ -137,6 +156,14 @@ private:
     const World* fullLayoutWorld_ = nullptr;
     std::uint64_t fullLayoutVersion_ = 0;
     Vector2 fullLayoutScreen_{0, 0};
+    // What the last pass read before it ran (`*Before_`) and left behind
+    // (`*After_`), with the lists and the screen it ran over.
+    std::vector<ElementInputs> inputsBefore_, inputsAfter_;
+    std::vector<std::uint32_t> extrasBefore_, extrasAfter_;
+    bool lastPassStill_ = false;
+    const World* lastPassWorld_ = nullptr;
+    std::uint64_t lastPassActivation_ = 0, lastPassHierarchy_ = 0;
+    Vector2 lastPassScreen_{0, 0};
     mutable std::vector<Element> activeElements_;
     mutable const World* activeWorld_ = nullptr;
     mutable std::uint64_t activeVersion_ = 0;

@@ -6,6 +6,7 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 namespace engine {
@@ -14,10 +15,20 @@ namespace {
 
 // A service added while the hooks run (the first tween, started from a tap,
 // say) would move the list under the loop; it joins at the next hook instead.
+// The copy sits on the stack while there are few services, as there always
+// are: the hooks run six times a frame and once for every object freed.
 template <class F>
 void EachService(const std::vector<Service*>& services, F&& f) {
-    const std::vector<Service*> snapshot = services;
-    for (Service* s : snapshot) f(*s);
+    constexpr std::size_t kOnStack = 32;
+    if (services.size() > kOnStack) {
+        const std::vector<Service*> snapshot = services;
+        for (Service* s : snapshot) f(*s);
+        return;
+    }
+    std::array<Service*, kOnStack> snapshot;
+    const std::size_t count = services.size();
+    std::copy(services.begin(), services.end(), snapshot.begin());
+    for (std::size_t i = 0; i < count; ++i) f(*snapshot[i]);
 }
 
 World* current = nullptr;
@@ -526,40 +537,8 @@ void World::RunSequences(bool physicsStep) {
     sequences_.erase(end, sequences_.end());
 }
 
-void World::RunStarts() {
-    // Only the behaviours still waiting; those added during the pass wait for the next one.
-    size_t count = starters_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = starters_[i];
-        if (b && !b->started_ && b->awoken_ && b->isActiveAndEnabled()) {
-            b->started_ = true;
-            ++startsVersion_;
-            b->Start();
-            // Freed during Start (DestroyImmediate), its slot reads null already.
-            if (starters_[i] == b) starters_[i] = nullptr;
-            compactBehaviours_ = true;
-        }
-    }
-}
-
-template <auto Call>
-void World::RunCallback(std::vector<Behaviour*>& list, CallbackCache& cache, Behaviour::Callback callback) {
-    // Behaviours added during the pass wait for the next one.
-    const size_t count = list.size();
-    auto runs = [&list](size_t i) {
-        const Behaviour* b = list[i];
-        return b && b->started_ && b->isActiveAndEnabled();
-    };
-    auto call = [&](size_t i) {
-        Behaviour* b = list[i];
-        if (!b || !b->started_ || !b->isActiveAndEnabled()) return;
-        (b->*Call)();
-        // Freed during the call (DestroyImmediate), its slot reads null.
-        if (list[i] == b && (b->lacks_ & callback)) {
-            list[i] = nullptr;
-            compactBehaviours_ = true;
-        }
-    };
+template <class Passes, class Call>
+void World::RunCached(std::size_t count, CallbackCache& cache, Passes&& passes, Call&& call) {
     // Most slots hold behaviours of inactive objects (hidden pages). The
     // slots that pass are kept until something is switched on or off,
     // enabled, started or added, or the list is compacted; a slot nulled
@@ -568,19 +547,62 @@ void World::RunCallback(std::vector<Behaviour*>& list, CallbackCache& cache, Beh
     const CallbackKey key = KeyFor(count);
     if (!cache.valid || !(cache.key == key)) {
         cache.runnable.clear();
-        for (size_t i = 0; i < count; ++i)
-            if (runs(i)) cache.runnable.push_back(static_cast<std::uint32_t>(i));
+        for (std::size_t i = 0; i < count; ++i)
+            if (passes(i)) cache.runnable.push_back(static_cast<std::uint32_t>(i));
         cache.key = key;
         cache.valid = true;
     }
-    for (size_t n = 0; n < cache.runnable.size(); ++n) {
-        const size_t i = cache.runnable[n];
+    for (std::size_t n = 0; n < cache.runnable.size(); ++n) {
+        const std::size_t i = cache.runnable[n];
         call(i);
         if (!(KeyFor(count) == key)) {
-            for (size_t j = i + 1; j < count; ++j) call(j);
+            for (std::size_t j = i + 1; j < count; ++j) call(j);
             return;
         }
     }
+}
+
+void World::RunStarts() {
+    // Only the behaviours still waiting; those added during the pass wait for
+    // the next one. Starting one moves the key on, so the frame after a start
+    // looks at every waiting slot once more, and later frames at none until
+    // something is switched on, enabled or added.
+    const size_t count = starters_.size();
+    auto passes = [this](size_t i) {
+        const Behaviour* b = starters_[i];
+        return b && !b->started_ && b->awoken_ && b->isActiveAndEnabled();
+    };
+    auto call = [&](size_t i) {
+        Behaviour* b = starters_[i];
+        if (!passes(i)) return;
+        b->started_ = true;
+        ++startsVersion_;
+        b->Start();
+        // Freed during Start (DestroyImmediate), its slot reads null already.
+        if (starters_[i] == b) starters_[i] = nullptr;
+        compactBehaviours_ = true;
+    };
+    RunCached(count, startCache_, passes, call);
+}
+
+template <auto Call>
+void World::RunCallback(std::vector<Behaviour*>& list, CallbackCache& cache, Behaviour::Callback callback) {
+    // Behaviours added during the pass wait for the next one.
+    auto passes = [&list](size_t i) {
+        const Behaviour* b = list[i];
+        return b && b->started_ && b->isActiveAndEnabled();
+    };
+    auto call = [&](size_t i) {
+        Behaviour* b = list[i];
+        if (!passes(i)) return;
+        (b->*Call)();
+        // Freed during the call (DestroyImmediate), its slot reads null.
+        if (list[i] == b && (b->lacks_ & callback)) {
+            list[i] = nullptr;
+            compactBehaviours_ = true;
+        }
+    };
+    RunCached(list.size(), cache, passes, call);
 }
 
 void World::RunFixedSteps() {

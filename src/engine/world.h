@@ -189,6 +189,10 @@ private:
     CallbackKey KeyFor(std::size_t size) const {
         return {size, compactions_, activationVersion_, enablingVersion_, startsVersion_};
     }
+    // Runs `call` on the slots of a list of `count` that pass `passes`,
+    // checking only those that passed while the key stays the same.
+    template <class Passes, class Call>
+    void RunCached(std::size_t count, CallbackCache& cache, Passes&& passes, Call&& call);
     template <auto Call>
     void RunCallback(std::vector<Behaviour*>& list, CallbackCache& cache, Behaviour::Callback callback);
 
@@ -199,7 +203,7 @@ private:
     std::vector<Behaviour*> behaviours_;  // update order; null where removed
     // Per callback, the behaviours that may override it, in update order.
     std::vector<Behaviour*> fixedUpdaters_, updaters_, lateUpdaters_;
-    CallbackCache fixedUpdateCache_, updateCache_, lateUpdateCache_;
+    CallbackCache fixedUpdateCache_, updateCache_, lateUpdateCache_, startCache_;
     std::vector<Behaviour*> starters_;  // not started yet, in update order; null once started or removed
     mutable std::vector<GameObject*> ordered_;
     mutable std::uint64_t orderedVersion_ = 0;
