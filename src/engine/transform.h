@@ -70,7 +70,7 @@ public:
     // Changes whenever the world pose of this transform changes, for systems
     // (physics) that must notice a teleport.
     std::uint64_t version() const {
-        NoteVersionRead();
+        if (!versionRead_) NoteVersionRead();
         return version_;
     }
 

@@ -7,10 +7,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine::ui {
 
 namespace {
+
+// Bit for bit, so that a change of sign of a zero counts as a change.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 void EnsureRect(GameObject* g) {
     if (!g->GetComponent<UIRect>()) g->AddComponent<UIRect>();
@@ -156,27 +163,48 @@ void UIRect::Apply() {
     ApplyWithin(c && c->isRootCanvas() ? Rect{} : parentRect(), c);
 }
 
-void UIRect::ApplyWithin(const Rect& parent, const Canvas* c) {
+bool UIRect::ApplyWithin(const Rect& parent, const Canvas* c) {
     Transform* t = transform();
+    bool changed = !synced_;
     if (c && c->isRootCanvas()) {
         Vector2 screen = c->screenSize();
         Vector3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
         Vector3 scale(c->scaleFactor());
-        if (t->position() != centre) t->SetPosition(centre);
-        if (t->rotation() != Quat::identity) t->SetRotation(Quat::identity);
-        if (t->localScale() != scale) t->SetLocalScale(scale);
+        if (t->position() != centre) {
+            t->SetPosition(centre);
+            changed = true;
+        }
+        if (t->rotation() != Quat::identity) {
+            t->SetRotation(Quat::identity);
+            changed = true;
+        }
+        if (t->localScale() != scale) {
+            t->SetLocalScale(scale);
+            changed = true;
+        }
+        changed = changed || !SameBits(written_, t->localPosition());
         written_ = t->localPosition();
         synced_ = true;
-        return;
+        if (changed) ++changes_;
+        return changed;
     }
     Vector2 anchor = AnchorPointIn(parent, *this);
     Vector3 local = t->localPosition();
-    if (synced_ && (local.x != written_.x || local.y != written_.y))
-        anchorOffset = Vector2(local.x, local.y) - anchor;
+    if (synced_ && (local.x != written_.x || local.y != written_.y)) {
+        const Vector2 moved = Vector2(local.x, local.y) - anchor;
+        changed = changed || !SameBits(anchorOffset, moved);
+        anchorOffset = moved;
+    }
     Vector3 wanted{anchor.x + anchorOffset.x, anchor.y + anchorOffset.y, local.z};
-    if (wanted != local) t->SetLocalPosition(wanted);
+    if (wanted != local) {
+        t->SetLocalPosition(wanted);
+        changed = true;
+    }
+    changed = changed || !SameBits(written_, wanted);
     written_ = wanted;
     synced_ = true;
+    if (changed) ++changes_;
+    return changed;
 }
 
 void Canvas::Awake() {
@@ -334,29 +362,35 @@ void Slider::OnDrag(const PointerEventData& e) {
 
 void Slider::DragTo(Vector2 screenPoint) { SetValue(ValueAtScreenPoint(screenPoint)); }
 
-void Slider::UpdateVisuals() {
+bool Slider::PlaceParts() {
     float t = normalizedValue();
     int a = axis();
     float at = reversed() ? 1 - t : t;
+    bool changed = false;
+    auto place = [&changed](UIRect& part, Vector2 lo, Vector2 hi) {
+        changed = changed || !SameBits(part.anchorMin, lo) || !SameBits(part.anchorMax, hi);
+        part.anchorMin = lo;
+        part.anchorMax = hi;
+    };
     if (UIRect* fill = fillRect.get()) {
         Vector2 lo{0, 0}, hi{1, 1};
         auto* image = fill->GetComponent<Image>();
         if (image && image->type == Image::Type::Filled) {
+            changed = changed || !SameBits(image->fillAmount, t);
             image->fillAmount = t;
         } else if (reversed()) {
             lo[a] = at;
         } else {
             hi[a] = at;
         }
-        fill->anchorMin = lo;
-        fill->anchorMax = hi;
+        place(*fill, lo, hi);
     }
     if (UIRect* handle = handleRect.get()) {
         Vector2 lo{0, 0}, hi{1, 1};
         lo[a] = hi[a] = at;
-        handle->anchorMin = lo;
-        handle->anchorMax = hi;
+        place(*handle, lo, hi);
     }
+    return changed;
 }
 
 }  // namespace engine::ui

@@ -128,12 +128,15 @@ public:
     // The same two with the parent's rectangle and the object's own canvas
     // (or null) already known, as a layout pass over the whole tree has them.
     Rect RectWithin(const Rect& parent, const Canvas* own) const;
-    void ApplyWithin(const Rect& parent, const Canvas* own);
+    // True when it changed anything: the Transform, anchorOffset, or what it
+    // keeps of the last apply.
+    bool ApplyWithin(const Rect& parent, const Canvas* own);
 
 private:
     friend class UISystem;  // compares what its passes read between them
     bool synced_ = false;
     Vector3 written_{0, 0, 0};
+    std::uint32_t changes_ = 0;  // applies that changed something, so far
 };
 
 // A drawing surface over the whole screen. Its page has the reference
@@ -281,10 +284,12 @@ public:
     Vector2 ScreenPointOfValue(float v) const;
     UIRect* trackRect() const;
     // Places the fill and the handle for the current value.
-    void UpdateVisuals();
+    void UpdateVisuals() { PlaceParts(); }
 
 private:
     friend class UISystem;  // compares what its passes read between them
+    // UpdateVisuals; true when it changed an anchor or a fill amount.
+    bool PlaceParts();
     int axis() const;
     bool reversed() const;
     void DragTo(Vector2 screenPoint);

@@ -82,29 +82,36 @@ void UISystem::AfterLateUpdate(World& world) {
 }
 
 const std::vector<UISystem::Element>& UISystem::Elements() const {
-    if (elementsWorld_ != world_ || elementsVersion_ != world_->hierarchyVersion()) {
-        elements_.clear();
-        std::unordered_map<const GameObject*, int> withRect;
-        for (GameObject* g : world_->OrderedView()) {
-            auto* rect = g->GetComponent<UIRect>();
-            auto* slider = g->GetComponent<Slider>();
-            if (!rect && !slider) continue;
-            int parent = -1;
-            if (Transform* p = g->transform()->parent())
-                if (auto it = withRect.find(p->gameObject()); it != withRect.end()) parent = it->second;
-            if (rect) withRect[g] = static_cast<int>(elements_.size());
-            elements_.push_back({g, rect, slider, g->GetComponent<Canvas>(), parent});
-        }
-        elementsWorld_ = world_;
-        elementsVersion_ = world_->hierarchyVersion();
-    }
+    if (elementsWorld_ != world_ || elementsVersion_ != world_->hierarchyVersion()) GatherElements();
     return elements_;
+}
+
+void UISystem::GatherElements() const {
+    elements_.clear();
+    std::unordered_map<const GameObject*, int> withRect;
+    for (GameObject* g : world_->OrderedView()) {
+        auto* rect = g->GetComponent<UIRect>();
+        auto* slider = g->GetComponent<Slider>();
+        if (!rect && !slider) continue;
+        int parent = -1;
+        if (Transform* p = g->transform()->parent())
+            if (auto it = withRect.find(p->gameObject()); it != withRect.end()) parent = it->second;
+        if (rect) withRect[g] = static_cast<int>(elements_.size());
+        elements_.push_back({g, rect, slider, g->GetComponent<Canvas>(), parent});
+    }
+    elementsWorld_ = world_;
+    elementsVersion_ = world_->hierarchyVersion();
 }
 
 const std::vector<UISystem::Element>& UISystem::ActiveElements() const {
     const std::vector<Element>& all = Elements();
-    if (activeWorld_ == world_ && activeVersion_ == world_->activationVersion()) return activeElements_;
+    if (activeWorld_ != world_ || activeVersion_ != world_->activationVersion()) GatherActiveElements(all);
+    return activeElements_;
+}
+
+void UISystem::GatherActiveElements(const std::vector<Element>& all) const {
     activeElements_.clear();
+    activeNamed_.clear();
     std::vector<int> at(all.size(), -1);
     for (size_t i = 0; i < all.size(); ++i) {
         const Element& e = all[i];
@@ -112,104 +119,93 @@ const std::vector<UISystem::Element>& UISystem::ActiveElements() const {
         at[i] = static_cast<int>(activeElements_.size());
         // The parent of an active object is active, so it is in the list already.
         activeElements_.push_back({e.object, e.rect, e.slider, e.canvas, e.parent >= 0 ? at[size_t(e.parent)] : -1});
+        if (e.rect) activeNamed_.push_back({&e.object->name, e.object});
     }
     activeWorld_ = world_;
     activeVersion_ = world_->activationVersion();
-    return activeElements_;
 }
 
 namespace {
 
-std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
-
-template <std::size_t N>
-void PutVector(std::array<std::uint32_t, N>& words, std::size_t& at, Vector2 v) {
-    words[at++] = Bits(v.x);
-    words[at++] = Bits(v.y);
-}
-
-void PutPointer(std::vector<std::uint32_t>& words, const void* p) {
-    const auto v = reinterpret_cast<std::uintptr_t>(p);
-    words.push_back(static_cast<std::uint32_t>(v));
-    words.push_back(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v) >> 32));
-}
-
-void PutAnchors(std::vector<std::uint32_t>& words, const UIRect* r) {
-    PutPointer(words, r);
-    if (!r) return;
-    for (Vector2 v : {r->anchorMin, r->anchorMax}) {
-        words.push_back(Bits(v.x));
-        words.push_back(Bits(v.y));
-    }
-}
+std::uint64_t Bits(Vector2 v) { return std::bit_cast<std::uint64_t>(v); }
+std::uint64_t Bits(float a, float b) { return Bits(Vector2(a, b)); }
+std::uint64_t Bits(const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); }
 
 }  // namespace
 
-void UISystem::CaptureLayoutInputs(const std::vector<Element>& elements, std::vector<ElementInputs>& inputs,
-                                   std::vector<std::uint32_t>& extras) const {
-    inputs.resize(elements.size());
-    extras.clear();
+UISystem::RectInputs UISystem::InputsOf(const GameObject& object, const UIRect* r) {
+    RectInputs in;
+    in.destroyed = object.isDestroyed() ? 1 : 0;
+    if (!r) return in;
+    in.version = object.transform()->version();
+    in.data = {Bits(r->anchorMin), Bits(r->anchorMax), Bits(r->pivot), Bits(r->sizeOffset), Bits(r->anchorOffset)};
+    in.changes = r->changes_;
+    return in;
+}
+
+// InputsOf(object, r) == kept, without making the record: this runs for
+// every active element twice a frame.
+bool UISystem::SameInputs(const GameObject& object, const UIRect* r, const RectInputs& kept) {
+    if (kept.destroyed != (object.isDestroyed() ? 1u : 0u)) return false;
+    if (!r) return kept.version == 0 && kept.changes == 0;
+    return kept.changes == r->changes_ && kept.data[4] == Bits(r->anchorOffset) &&
+           kept.version == object.transform()->version() && kept.data[0] == Bits(r->anchorMin) &&
+           kept.data[1] == Bits(r->anchorMax) && kept.data[2] == Bits(r->pivot) && kept.data[3] == Bits(r->sizeOffset);
+}
+
+UISystem::CanvasInputs UISystem::InputsOf(const Canvas& c) {
+    return {{static_cast<std::uint64_t>(c.scaleMode) << 32 | static_cast<std::uint32_t>(c.screenMatchMode),
+             Bits(c.referenceResolution), Bits(c.matchWidthOrHeight, c.constantScaleFactor)}};
+}
+
+UISystem::SliderInputs UISystem::InputsOf(const Slider& s) {
+    // The slider writes its fill's and handle's anchors (and a filled image's
+    // amount) whether or not they are in the pass themselves.
+    const UIRect* fill = s.fillRect.get();
+    const UIRect* handle = s.handleRect.get();
+    const Image* image = fill ? fill->GetComponent<Image>() : nullptr;
+    SliderInputs in;
+    in.words = {Bits(s.value_, s.minValue),
+                Bits(s.maxValue, 0),
+                static_cast<std::uint64_t>(s.direction) << 1 | (s.wholeNumbers ? 1 : 0),
+                Bits(fill),
+                fill ? Bits(fill->anchorMin) : 0,
+                fill ? Bits(fill->anchorMax) : 0,
+                Bits(handle),
+                handle ? Bits(handle->anchorMin) : 0,
+                handle ? Bits(handle->anchorMax) : 0,
+                image ? Bits(static_cast<float>(image->type), image->fillAmount) : 0};
+    return in;
+}
+
+bool UISystem::LayoutInputs(const std::vector<Element>& elements, bool compare) {
+    if (!compare) {
+        rectInputs_.clear();
+        canvasInputs_.clear();
+        sliderInputs_.clear();
+        for (const Element& e : elements) {
+            rectInputs_.push_back(InputsOf(*e.object, e.rect));
+            if (e.canvas) canvasInputs_.push_back(InputsOf(*e.canvas));
+            if (e.slider) sliderInputs_.push_back(InputsOf(*e.slider));
+        }
+        return true;
+    }
+    if (rectInputs_.size() != elements.size()) return false;
+    size_t canvases = 0, sliders = 0;
     for (size_t i = 0; i < elements.size(); ++i) {
         const Element& e = elements[i];
-        ElementInputs& in = inputs[i];
-        in = ElementInputs{};
-        in.destroyed = e.object->isDestroyed() ? 1 : 0;
-        if (const UIRect* r = e.rect) {
-            const std::uint64_t version = r->transform()->version();
-            in.versionLow = static_cast<std::uint32_t>(version);
-            in.versionHigh = static_cast<std::uint32_t>(version >> 32);
-            std::size_t at = 0;
-            for (Vector2 v : {r->anchorMin, r->anchorMax, r->pivot, r->sizeOffset, r->anchorOffset})
-                PutVector(in.rect, at, v);
-            in.rect[at++] = Bits(r->written_.x);
-            in.rect[at++] = Bits(r->written_.y);
-            in.rect[at++] = Bits(r->written_.z);
-            in.rect[at++] = r->synced_ ? 1 : 0;
-        }
-        if (const Canvas* c = e.canvas) {
-            extras.push_back(static_cast<std::uint32_t>(c->scaleMode));
-            extras.push_back(static_cast<std::uint32_t>(c->screenMatchMode));
-            for (float f : {c->referenceResolution.x, c->referenceResolution.y, c->matchWidthOrHeight,
-                            c->constantScaleFactor})
-                extras.push_back(Bits(f));
-        }
-        if (const Slider* s = e.slider) {
-            for (float f : {s->value_, s->minValue, s->maxValue}) extras.push_back(Bits(f));
-            extras.push_back(s->wholeNumbers ? 1 : 0);
-            extras.push_back(static_cast<std::uint32_t>(s->direction));
-            // The slider writes its fill's and handle's anchors (and a filled
-            // image's amount) whether or not they are in the pass themselves.
-            const UIRect* fill = s->fillRect.get();
-            PutAnchors(extras, fill);
-            PutAnchors(extras, s->handleRect.get());
-            const Image* image = fill ? fill->GetComponent<Image>() : nullptr;
-            PutPointer(extras, image);
-            if (image) {
-                extras.push_back(static_cast<std::uint32_t>(image->type));
-                extras.push_back(Bits(image->fillAmount));
-            }
-        }
+        if (!SameInputs(*e.object, e.rect, rectInputs_[i])) return false;
+        if (e.canvas && (canvases >= canvasInputs_.size() || !(InputsOf(*e.canvas) == canvasInputs_[canvases++])))
+            return false;
+        if (e.slider && (sliders >= sliderInputs_.size() || !(InputsOf(*e.slider) == sliderInputs_[sliders++])))
+            return false;
     }
+    return canvases == canvasInputs_.size() && sliders == sliderInputs_.size();
 }
 
 bool UISystem::LayoutIsStill(const std::vector<Element>& elements, Vector2 screen) {
-    CaptureLayoutInputs(elements, inputsBefore_, extrasBefore_);
     return lastPassStill_ && lastPassWorld_ == world_ && lastPassActivation_ == world_->activationVersion() &&
-           lastPassHierarchy_ == elementsVersion_ && lastPassScreen_ == screen && inputsBefore_ == inputsAfter_ &&
-           extrasBefore_ == extrasAfter_;
-}
-
-void UISystem::RememberLayout(const std::vector<Element>& elements, Vector2 screen, bool full) {
-    // A full pass walks another list than the next one, so only an active
-    // pass that left everything as it found it counts as still.
-    lastPassStill_ = false;
-    if (full) return;
-    CaptureLayoutInputs(elements, inputsAfter_, extrasAfter_);
-    lastPassStill_ = inputsBefore_ == inputsAfter_ && extrasBefore_ == extrasAfter_;
-    lastPassWorld_ = world_;
-    lastPassActivation_ = world_->activationVersion();
-    lastPassHierarchy_ = elementsVersion_;
-    lastPassScreen_ = screen;
+           lastPassHierarchy_ == elementsVersion_ && lastPassScreen_ == screen && LayoutInputs(elements, true);
 }
 
 void UISystem::Layout() {
@@ -225,7 +221,7 @@ void UISystem::Layout() {
     // Each rectangle is worked out once from its parent's; a slider may change
     // the layout data of rectangles already worked out, so after one the
     // known rectangles are worked out again as needed.
-    // A pass is a function of what CaptureLayoutInputs reads: once one has
+    // A pass is a function of what LayoutInputs reads: once one has
     // changed nothing, the next with the same inputs is skipped.
     std::vector<Element>& elements = layoutElements_;
     const std::vector<Element>& all = Elements();
@@ -255,16 +251,25 @@ void UISystem::Layout() {
         }
         return rects[size_t(i)];
     };
+    bool changed = false;
     for (size_t i = 0; i < elements.size(); ++i) {
         const Element& e = elements[i];
         if (e.object->isDestroyed()) continue;
         if (e.slider) {
-            e.slider->UpdateVisuals();
+            changed = e.slider->PlaceParts() || changed;
             std::fill(known.begin(), known.end(), 0);
         }
-        if (e.rect) e.rect->ApplyWithin(e.parent >= 0 ? rectOf(rectOf, e.parent) : Rect{}, e.canvas);
+        if (e.rect) changed = e.rect->ApplyWithin(e.parent >= 0 ? rectOf(rectOf, e.parent) : Rect{}, e.canvas) || changed;
     }
-    RememberLayout(elements, screen, full);
+    // A full pass walks another list than the next one, so only an active
+    // pass that changed nothing counts as still.
+    lastPassStill_ = !full && !changed;
+    if (!lastPassStill_) return;
+    LayoutInputs(elements, false);
+    lastPassWorld_ = world_;
+    lastPassActivation_ = world_->activationVersion();
+    lastPassHierarchy_ = elementsVersion_;
+    lastPassScreen_ = screen;
 }
 
 std::vector<GameObject*> UISystem::RaycastAll(Vector2 screenPoint) const {
@@ -402,9 +407,16 @@ void UISystem::RunSliderDrag(const Command& c) {
 }
 
 GameObject* UISystem::FindElement(std::string_view name) const {
-    for (const Element& e : ActiveElements())
-        if (e.rect && e.object->name == name && !e.object->isDestroyed() && e.object->activeInHierarchy())
-            return e.object;
+    ActiveElements();
+    if (name.empty()) {
+        for (const Named& n : activeNamed_)
+            if (n.name->empty() && !n.object->isDestroyed() && n.object->activeInHierarchy()) return n.object;
+        return nullptr;
+    }
+    for (const Named& n : activeNamed_)
+        if (n.name->size() == name.size() && n.name->front() == name.front() && *n.name == name &&
+            !n.object->isDestroyed() && n.object->activeInHierarchy())
+            return n.object;
     return nullptr;
 }
 

@@ -114,24 +114,38 @@ private:
     // Those of them active in the hierarchy, in the same order, with `parent`
     // indexing this list; gathered again when anything is switched on or off.
     const std::vector<Element>& ActiveElements() const;
+    void GatherElements() const;
+    void GatherActiveElements(const std::vector<Element>& all) const;
 
     // What a layout pass reads of one element, bit for bit: the Transform's
     // version (its world pose and every ancestor's), the rectangle's data and
-    // what the last pass wrote. All words, so that == compares the bits.
-    struct ElementInputs {
+    // its count of applies that changed something; of a canvas its fields; of
+    // a slider its value and range and the parts it places.
+    struct RectInputs {
+        std::uint64_t version = 0;
+        std::array<std::uint64_t, 5> data{};
+        std::uint32_t changes = 0;
         std::uint32_t destroyed = 0;
-        std::uint32_t versionLow = 0, versionHigh = 0;
-        std::array<std::uint32_t, 14> rect{};
-        bool operator==(const ElementInputs&) const = default;
+        bool operator==(const RectInputs&) const = default;
     };
-    // Fills inputs (one per element) and extras (the canvases' and sliders'
-    // fields, in element order) with what a pass over `elements` reads now.
-    void CaptureLayoutInputs(const std::vector<Element>& elements, std::vector<ElementInputs>& inputs,
-                             std::vector<std::uint32_t>& extras) const;
+    struct CanvasInputs {
+        std::array<std::uint64_t, 3> words{};
+        bool operator==(const CanvasInputs&) const = default;
+    };
+    struct SliderInputs {
+        std::array<std::uint64_t, 10> words{};
+        bool operator==(const SliderInputs&) const = default;
+    };
+    static RectInputs InputsOf(const GameObject& object, const UIRect* rect);
+    static bool SameInputs(const GameObject& object, const UIRect* rect, const RectInputs& kept);
+    static CanvasInputs InputsOf(const Canvas& canvas);
+    static SliderInputs InputsOf(const Slider& slider);
+    // With `compare`, true when what a pass over `elements` reads now equals
+    // what was kept; otherwise keeps it.
+    bool LayoutInputs(const std::vector<Element>& elements, bool compare);
     // True when a pass over the active elements would change nothing: the
-    // last pass changed nothing, and nothing it read has changed since.
+    // last one changed nothing, and nothing it reads has changed since.
     bool LayoutIsStill(const std::vector<Element>& elements, Vector2 screen);
-    void RememberLayout(const std::vector<Element>& elements, Vector2 screen, bool full);
 
     void RoutePress(int pointerId, Vector2 point);
     void RouteMove(int pointerId, Vector2 point);
@@ -156,15 +170,23 @@ private:
     const World* fullLayoutWorld_ = nullptr;
     std::uint64_t fullLayoutVersion_ = 0;
     Vector2 fullLayoutScreen_{0, 0};
-    // What the last pass read before it ran (`*Before_`) and left behind
-    // (`*After_`), with the lists and the screen it ran over.
-    std::vector<ElementInputs> inputsBefore_, inputsAfter_;
-    std::vector<std::uint32_t> extrasBefore_, extrasAfter_;
+    // What the last pass over the active elements left behind, with the
+    // lists and the screen it ran over; still when it changed nothing.
+    std::vector<RectInputs> rectInputs_;
+    std::vector<CanvasInputs> canvasInputs_;
+    std::vector<SliderInputs> sliderInputs_;
     bool lastPassStill_ = false;
     const World* lastPassWorld_ = nullptr;
     std::uint64_t lastPassActivation_ = 0, lastPassHierarchy_ = 0;
     Vector2 lastPassScreen_{0, 0};
     mutable std::vector<Element> activeElements_;
+    // The active elements with a UIRect, for the name lookups: names are
+    // read where they live, so a renamed object is found by its new name.
+    struct Named {
+        const std::string* name;
+        GameObject* object;
+    };
+    mutable std::vector<Named> activeNamed_;
     mutable const World* activeWorld_ = nullptr;
     mutable std::uint64_t activeVersion_ = 0;
     std::map<int, PointerState> pointers_;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace engine;
 
 TEST(Transform, ChildPoseFollowsParent) {
@@ -58,4 +60,56 @@ TEST(Transform, LookAtRotateAroundTranslate) {
     ExpectVec(t->position(), {2, 0, -1});
     t->Translate({0, 0, 2}, Space::World);
     ExpectVec(t->position(), {2, 0, 1});
+}
+
+// A move of a transform already moved since anyone read its version stops
+// there; every reader must still see each change after its last read, at
+// any depth and whichever transforms it reads.
+TEST(Transform, VersionsShowEveryMoveSinceTheLastReadAtAnyDepth) {
+    World world;
+    Transform* p = world.CreateGameObject("p")->transform();
+    Transform* c = world.CreateGameObject("c", p)->transform();
+    Transform* g = world.CreateGameObject("g", c)->transform();
+    Transform* q = world.CreateGameObject("q")->transform();
+    g->SetLocalPosition({0, 0, 1});
+
+    Transform* reader = nullptr;
+    std::uint64_t seen = 0;
+    struct Step {
+        const char* what;
+        std::function<void()> change;  // empty: nothing moves
+        Vector3 grandchildAt;
+    };
+    const std::vector<Step> steps = {
+        {"parent moved", [&] { p->SetPosition({1, 0, 0}); }, {1, 0, 1}},
+        {"nothing", {}, {1, 0, 1}},
+        {"parent moved twice", [&] { p->SetPosition({2, 0, 0}); p->SetPosition({3, 0, 0}); }, {3, 0, 1}},
+        {"child moved, then the parent", [&] { c->SetLocalPosition({0, 1, 0}); p->SetPosition({4, 0, 0}); }, {4, 1, 1}},
+        {"child moved, read, then the parent",
+         [&] {
+             c->SetLocalPosition({0, 2, 0});
+             seen = reader->version();
+             p->SetPosition({5, 0, 0});
+         },
+         {5, 2, 1}},
+        {"child moved under another parent", [&] { q->SetPosition({0, 0, 5}); c->SetParent(q, false); }, {0, 2, 6}},
+        {"new parent moved", [&] { q->SetPosition({0, 0, 7}); }, {0, 2, 8}},
+    };
+    // Readers of one transform each; the others stay unread between steps.
+    for (Transform* r : {g, c}) {
+        SCOPED_TRACE(r->gameObject()->name);
+        reader = r;
+        c->SetParent(p, false);
+        c->SetLocalPosition({0, 0, 0});
+        p->SetPosition({0, 0, 0});
+        seen = reader->version();
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            if (s.change) s.change();
+            const std::uint64_t now = reader->version();
+            EXPECT_EQ(now != seen, static_cast<bool>(s.change));
+            seen = now;
+            ExpectVec(g->position(), s.grandchildAt);
+        }
+    }
 }
