@@ -209,6 +209,78 @@ TEST_F(HierarchyCacheTest, UiLayoutReachesAnElementThatGainsItsRectLater) {
     EXPECT_EQ(ui.FindElement("Panel"), nullptr);
 }
 
+// The UI's name lookups keep the active elements between switches; a
+// rename or a destruction in between must show at once.
+TEST_F(HierarchyCacheTest, UiLookupsFollowRenamesAndDestruction) {
+    auto& ui = ui::UISystem::Of(world);
+    auto* canvas = world.CreateGameObject("Canvas")->AddComponent<ui::Canvas>();
+    GameObject* panel = world.CreateGameObject("Panel", canvas->transform());
+    panel->AddComponent<ui::Image>();
+    world.Frame(0.02f);
+    ASSERT_EQ(ui.FindElement("Panel"), panel);
+
+    panel->name = "Renamed";
+    EXPECT_EQ(ui.FindElement("Panel"), nullptr);
+    EXPECT_EQ(ui.FindElement("Renamed"), panel);
+    EXPECT_TRUE(ui.IsVisible("Renamed"));
+    GameObject* later = world.CreateGameObject("Renamed", canvas->transform());
+    later->AddComponent<ui::Image>();
+    EXPECT_EQ(ui.FindElement("Renamed"), panel) << "the first in hierarchy order";
+    world.Destroy(panel);
+    EXPECT_EQ(ui.FindElement("Renamed"), later) << "marked for destruction, no longer found";
+    world.Frame(0.02f);
+    EXPECT_EQ(ui.FindElement("Renamed"), later);
+    later->name = "";
+    EXPECT_EQ(ui.FindElement(""), later);
+    EXPECT_EQ(ui.FindElement("Renamed"), nullptr);
+}
+
+namespace {
+
+class Starter : public Behaviour {
+public:
+    std::string label;
+    std::function<void()> onStart;
+    void Start() override {
+        if (journal) journal->push_back(label);
+        if (onStart) onStart();
+    }
+};
+
+}  // namespace
+
+// Frames with nothing new to start look at no waiting behaviour; one switched
+// on, enabled or added frames later, or switched on by another's Start, must
+// still start when it would have.
+TEST_F(HierarchyCacheTest, StartsReachBehavioursSwitchedOnLongAfterTheyWereAdded) {
+    auto make = [&](const std::string& label, bool active) {
+        GameObject* g = world.CreateGameObject(label);
+        g->SetActive(active);
+        auto* s = g->AddComponent<Starter>();
+        s->label = label;
+        return s;
+    };
+    Starter* early = make("early", true);
+    Starter* hidden = make("hidden", false);
+    Starter* disabled = make("disabled", true);
+    disabled->SetEnabled(false);
+    Starter* woken = make("woken", false);
+    hidden->onStart = [&] { woken->gameObject()->SetActive(true); };
+    for (int i = 0; i < 3; ++i) world.Frame(0.02f);
+    log.push_back("|");
+    hidden->gameObject()->SetActive(true);
+    for (int i = 0; i < 3; ++i) world.Frame(0.02f);
+    log.push_back("|");
+    disabled->SetEnabled(true);
+    world.Frame(0.02f);
+    log.push_back("|");
+    for (int i = 0; i < 3; ++i) world.Frame(0.02f);
+    make("added", true);
+    world.Frame(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"early", "|", "hidden", "woken", "|", "disabled", "|", "added"}));
+    EXPECT_TRUE(early->isActiveAndEnabled());
+}
+
 TEST_F(HierarchyCacheTest, ColliderJoinsABodyWhenMovedUnderItAndLeavesAsATrigger) {
     GameObject* floor = world.CreateGameObject("Floor");
     floor->transform()->SetPosition({0, -0.5f, 0});

@@ -465,6 +465,58 @@ TEST_F(UITest, SliderValueSetInCodeNotifiesOnlyOnChange) {
     EXPECT_EQ(seen, (std::vector<float>{30, 100}));
 }
 
+// Frames whose layout passes found nothing to do skip them; whatever a pass
+// reads, changed after such frames, must be followed by the next frame.
+TEST_F(UITest, AfterQuietFramesTheLayoutFollowsEveryChangeOfWhatItReads) {
+    struct Scene {
+        World w;
+        Canvas* canvas;
+        UIRect* panel;
+        UIRect* corner;
+        Throttle throttle;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> change;
+        Rect corner;         // screen pixels after the change
+        float handleCentreY;  // likewise
+    };
+    const Rect still{800, 260, 40, 20};
+    const Case cases[] = {
+        {"nothing", [](Scene&) {}, still, 260},
+        {"an offset written by code", [](Scene& s) { s.corner->anchorOffset = {-10, 5}; }, {790, 265, 40, 20}, 260},
+        {"the parent's size", [](Scene& s) { s.panel->sizeOffset = {600, 200}; }, {900, 260, 40, 20}, 260},
+        {"the parent's anchors", [](Scene& s) { s.panel->anchorMin = s.panel->anchorMax = {0, 0}; },
+         {160, -100, 40, 20}, 260},
+        {"the parent's Transform moved by code",
+         [](Scene& s) { s.panel->transform()->SetPosition({740, 360, 0}); }, {900, 260, 40, 20}, 260},
+        {"the canvas's reference page", [](Scene& s) { s.canvas->referenceResolution = {640, 360}; },
+         {960, 160, 80, 40}, 160},
+        {"the screen", [](Scene& s) { s.w.Get<Input>().SetScreenSize(640, 360); }, {400, 130, 20, 10}, 130},
+        {"the slider's value, set without a notice",
+         [](Scene& s) { s.throttle.slider->SetValueWithoutNotify(s.throttle.slider->maxValue); }, still, 460},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s;
+        s.canvas = s.w.CreateGameObject("Canvas")->AddComponent<Canvas>();
+        s.throttle = MakeThrottle(s.w, s.canvas, Slider::Direction::BottomToTop);
+        GameObject* panel = s.w.CreateGameObject("Panel", s.canvas->transform());
+        s.panel = panel->AddComponent<Image>()->GetComponent<UIRect>();
+        s.panel->sizeOffset = {400, 200};
+        GameObject* corner = s.w.CreateGameObject("Corner", panel->transform());
+        s.corner = corner->AddComponent<Image>()->GetComponent<UIRect>();
+        s.corner->sizeOffset = {40, 20};
+        s.corner->anchorMin = s.corner->anchorMax = s.corner->pivot = {1, 0};
+        for (int i = 0; i < 4; ++i) s.w.Frame(0.02f);
+        ExpectRectNear(s.corner->ScreenRect(), still);
+        c.change(s);
+        s.w.Frame(0.02f);
+        ExpectRectNear(s.corner->ScreenRect(), c.corner);
+        EXPECT_NEAR(s.throttle.handle->ScreenRect().center().y, c.handleCentreY, 1e-3f);
+    }
+}
+
 TEST_F(UITest, ToastShowsForTwoSecondsOfUnscaledTimeThenTheNextOne) {
     world.clock().timeScale = 0;
     ui.ShowToast("Video not ready to display");
