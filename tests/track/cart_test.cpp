@@ -168,6 +168,46 @@ TEST_F(CartTest, FallOffTrackLeavesTheRailsClearingDistanceBeyondTheEndAndFalls)
     EXPECT_EQ(cart->CurrentTrack(), nullptr);
 }
 
+TEST_F(CartTest, ACartOnAPieceThatRidesABodyMovesWithItAndTheBodyCarriesItsWeight) {
+    // A platform without gravity, nine times the cart's mass, with the piece on it.
+    GameObject* platformObject = world.CreateGameObject("Platform");
+    Rigidbody* platform = platformObject->AddComponent<Rigidbody>();
+    platform->mass = 9;
+    platform->useGravity = false;
+    Track* piece = MakePiece("Piece");
+    piece->transform()->SetParent(platformObject->transform(), false);
+    TrackCart* cart = MakeCart(piece, AtZ(2));
+    Steps(1);
+    ASSERT_TRUE(cart->trackJoint);
+    EXPECT_EQ(cart->trackJoint->connectedBody(), platform);
+    platform->SetVelocity({2, 0, 0});
+
+    Steps(50);  // one second
+    // Held on the rails where the platform has taken them: across the piece and level with it.
+    const Vector3 local = platformObject->transform()->InverseTransformPoint(Body(cart)->position());
+    EXPECT_NEAR(local.x, 0, 0.02f);
+    EXPECT_NEAR(local.y, 0, 0.02f);
+    EXPECT_NEAR(Body(cart)->velocity().x, platform->velocity().x, 0.05f);
+    // One kilogram's weight on ten, through the joint: both sink at g / 10.
+    EXPECT_NEAR(platform->velocity().y, -0.981f, 0.05f);
+    EXPECT_NEAR(Body(cart)->velocity().y, -0.981f, 0.05f);
+}
+
+TEST_F(CartTest, DisablingACartTakesAwayEveryJointItHeldAndItFalls) {
+    Track* piece = MakePiece("Piece");
+    SetBrakes(piece, 0, 100);
+    TrackCart* cart = MakeCart(piece, AtZ(2));
+    Steps(3);
+    ASSERT_TRUE(cart->trackJoint);
+    ASSERT_TRUE(cart->brakeJoint);  // standing with brakes to 0: held
+    cart->SetEnabled(false);
+    EXPECT_FALSE(cart->trackJoint);
+    EXPECT_FALSE(cart->brakeJoint);
+    Steps(25);
+    EXPECT_TRUE(cart->GetComponents<Joint>().empty());
+    EXPECT_LT(Body(cart)->position().y, -0.5f);
+}
+
 TEST_F(CartTest, ContinueStraightSlidesOnAlongTheEndTangentWithoutLeaving) {
     Track* piece = MakePiece("Bend", {2, 0, 5}, Quat::Euler(0, 30, 0));
     piece->outOfTrack = EndOfLineBehavior::ContinueStraight;
