@@ -248,6 +248,31 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
     return !ba->impl->Ignored(ba->ColliderAt(a->getUserIndex()), bb->ColliderAt(b->getUserIndex()));
 }
 
+// Whether every collider of one body ignores every collider of the other, a
+// body with a compound on at least one side (a cart over the track pieces it
+// ignores). Such a pair never gets a child algorithm or a contact.
+bool AllChildPairsIgnored(const PhysicsBody& a, const PhysicsBody& b) {
+    if (a.kind != PhysicsBody::Kind::Rigid && b.kind != PhysicsBody::Kind::Rigid) return false;
+    if (a.colliders.empty() || b.colliders.empty()) return false;
+    for (const Collider* ca : a.colliders)
+        for (const Collider* cb : b.colliders)
+            if (!ca || !cb || !a.impl->Ignored(ca, cb)) return false;
+    return true;
+}
+
+// Bullet makes a compound algorithm for each new pair and runs it every step,
+// though for a pair whose children all ignore each other it only walks the
+// children to find nothing allowed. A pair without an algorithm yet is left
+// without one while that holds; one that has an algorithm keeps running it.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    if (!pair.m_algorithm) {
+        auto* a = static_cast<const PhysicsBody*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
+        auto* b = static_cast<const PhysicsBody*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+        if (a && b && AllChildPairsIgnored(*a, *b)) return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 Vector3 AbsScale(const Transform& t) {
     Vector3 s = t.lossyScale();
     return Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
@@ -502,6 +527,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     }
     impl_->dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &triggerCapsuleInBoxCreate);
     impl_->dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &triggerCapsuleInBoxCreate);
+    impl_->dispatcher.setNearCallback(NearCallback);
 }
 
 PhysicsWorld::~PhysicsWorld() {
