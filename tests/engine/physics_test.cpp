@@ -564,6 +564,65 @@ TEST_F(PhysicsTest, LayersThatIgnoreEachOtherNeitherCollideNorTrigger) {
     EXPECT_NEAR(ball->transform()->position().y, 0.3f, 0.03f);
 }
 
+// A body whose colliders all ignore the floor it overlaps is left alone by the
+// narrowphase; the pair stays in the broadphase, and once any of its
+// colliders may meet the floor again the contact comes at the next step.
+TEST_F(PhysicsTest, ABodySunkInAFloorItIgnoresIsPushedOutOnceAColliderMayMeetItAgain) {
+    constexpr int kBody = 22, kFloor = 23;
+    struct Restore {
+        ~Restore() { Physics::IgnoreLayerCollision(kBody, kFloor, false); }
+    } restore;
+    enum class Ignore { BothByPair, BothByLayer, OneByPair };
+    struct Case {
+        Ignore how;
+        GameObject* cart = nullptr;
+        Listener* log = nullptr;
+        BoxCollider* step = nullptr;
+        BoxCollider* floor = nullptr;
+    };
+    Case cases[] = {{Ignore::BothByPair}, {Ignore::BothByLayer}, {Ignore::OneByPair}};
+    float x = 0;
+    for (Case& c : cases) {
+        GameObject* floor = Make("Floor", {x, -0.5f, 0});
+        c.floor = Box(floor, {4, 1, 4});
+        c.cart = Make("Cart", {x, 0.3f, 0});  // the bottom 0.2 m deep in the floor
+        Body(c.cart, false);
+        BoxCollider* hull = Box(c.cart, {1, 1, 1});
+        GameObject* step = world.CreateGameObject("Step", c.cart->transform());
+        step->transform()->SetLocalPosition({0, 0, 1});
+        c.step = Box(step, {1, 1, 1});
+        c.log = c.cart->AddComponent<Listener>();
+        if (c.how == Ignore::BothByLayer) {
+            c.cart->layer = step->layer = kBody;
+            floor->layer = kFloor;
+        } else {
+            Physics::IgnoreCollision(hull, c.floor);
+            if (c.how == Ignore::BothByPair) Physics::IgnoreCollision(c.step, c.floor);
+        }
+        x += 10;
+    }
+    Physics::IgnoreLayerCollision(kBody, kFloor);
+
+    Frames(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.how));
+        if (c.how == Ignore::OneByPair) {
+            EXPECT_EQ(c.log->events, std::vector<std::string>{"collide:Floor"});
+            EXPECT_GT(c.cart->transform()->position().y, 0.4f);
+            continue;
+        }
+        EXPECT_TRUE(c.log->events.empty());
+        EXPECT_FLOAT_EQ(c.cart->transform()->position().y, 0.3f);
+    }
+
+    Physics::IgnoreLayerCollision(kBody, kFloor, false);
+    Physics::IgnoreCollision(cases[0].step, cases[0].floor, false);
+    Frames(1);
+    for (const Case& c : cases) EXPECT_EQ(c.log->events, std::vector<std::string>{"collide:Floor"});
+    Frames(20);
+    for (const Case& c : cases) EXPECT_GT(c.cart->transform()->position().y, 0.4f);
+}
+
 TEST_F(PhysicsTest, ATriggerCarriedInsideItsBodyDoesNotMeetItButMeetsOthers) {
     GameObject* volume = Make("Volume", {0, 0, 6});
     Box(volume, {2, 2, 2})->isTrigger = true;
