@@ -16,6 +16,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -271,6 +275,19 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         if (a && b && AllChildPairsIgnored(*a, *b)) return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// Equal as numbers, as ==, but compared side by side without a branch per
+// entry: every collider's key is compared at every sync.
+static_assert(std::tuple_size_v<Collider::ShapeKey> % 2 == 0, "keys are compared two entries at a time");
+bool SameKey(const Collider::ShapeKey& a, const Collider::ShapeKey& b) {
+#if defined(__SSE2__)
+    __m128d same = _mm_cmpeq_pd(_mm_loadu_pd(&a[0]), _mm_loadu_pd(&b[0]));
+    for (size_t i = 2; i < a.size(); i += 2) same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_loadu_pd(&a[i]), _mm_loadu_pd(&b[i])));
+    return _mm_movemask_pd(same) == 3;
+#else
+    return a == b;
+#endif
 }
 
 Vector3 AbsScale(const Transform& t) {
@@ -756,7 +773,7 @@ void PhysicsWorld::RefreshTopology() {
         const std::vector<Collider*>& list = b.gathered;
         bool hulls = !rb->isKinematic;
         bool rebuild = b.forceRebuild || list != b.colliders || (hulls != b.builtHulls);
-        for (size_t i = 0; !rebuild && i < list.size(); ++i) rebuild = list[i]->shapeKey() != b.keys[i];
+        for (size_t i = 0; !rebuild && i < list.size(); ++i) rebuild = !SameKey(list[i]->shapeKey(), b.keys[i]);
         if (rebuild) {
             buildShapes(b, list, hulls);
             continue;
@@ -781,7 +798,7 @@ void PhysicsWorld::RefreshTopology() {
         // Kind and carrier follow from the grouping: with the same grouping
         // only the shape can have changed.
         if (const PhysicsBody* own = c->body_;
-            !regrouped && own && own->owner == c && !own->forceRebuild && own->keys.size() == 1 && own->keys[0] == c->shapeKey())
+            !regrouped && own && own->owner == c && !own->forceRebuild && own->keys.size() == 1 && SameKey(own->keys[0], c->shapeKey()))
             continue;
         auto kind = ComponentCast<CharacterController>(c) ? PhysicsBody::Kind::Character
                     : c->isTrigger                        ? PhysicsBody::Kind::Trigger
@@ -792,7 +809,7 @@ void PhysicsWorld::RefreshTopology() {
         if (it != m.ownBodies.end()) {
             PhysicsBody& b = *it->second;
             if (b.kind == kind && b.moving == moving && !b.forceRebuild && b.keys.size() == 1 &&
-                b.keys[0] == c->shapeKey()) {
+                SameKey(b.keys[0], c->shapeKey())) {
                 b.carrier = carrier;
                 continue;
             }
