@@ -1076,6 +1076,10 @@ void GatherContacts(PhysicsWorld::Impl& m) {
     }
 }
 
+bool KeyLess(const PhysicsWorld::Impl::IdPair& a, const PhysicsWorld::Impl::IdPair& b) {
+    return a.first < b.first || (a.first == b.first && a.second < b.second);
+}
+
 // This step's overlaps against the last step's, both in key order: keys only
 // in this step entered, keys only in the last one exited. The first overlap
 // found for a key stands for it.
@@ -1087,7 +1091,7 @@ void MatchTriggers(PhysicsWorld::Impl& m, std::vector<PhysicsWorld::Impl::Trigge
     for (size_t i = 1; i < found.size(); ++i) {
         Impl::FoundTrigger f = found[i];
         size_t j = i;
-        for (; j > 0 && f.key < found[j - 1].key; --j) found[j] = found[j - 1];
+        for (; j > 0 && KeyLess(f.key, found[j - 1].key); --j) found[j] = found[j - 1];
         found[j] = f;
     }
     found.erase(std::unique(found.begin(), found.end(),
@@ -1095,6 +1099,11 @@ void MatchTriggers(PhysicsWorld::Impl& m, std::vector<PhysicsWorld::Impl::Trigge
                 found.end());
 
     auto& last = m.triggerPairs;
+    // Most steps find the very pairs of the last one.
+    auto same = [](const Impl::FoundTrigger& f, const std::pair<Impl::TriggerKey, Impl::TriggerPair>& kept) {
+        return f.key == kept.first && f.a == kept.second.a.get() && f.b == kept.second.b.get();
+    };
+    if (std::equal(found.begin(), found.end(), last.begin(), last.end(), same)) return;
     auto& next = m.stepTriggers;
     next.clear();
     size_t i = 0, j = 0;
