@@ -445,6 +445,61 @@ TEST_F(PhysicsTest, CharacterControllerStopsAtAWallAndSlidesAlongIt) {
     EXPECT_TRUE(cc->isGrounded());
 }
 
+TEST_F(PhysicsTest, CharacterControllerWalksThroughWhatItIgnoresAndStopsAtTheRest) {
+    constexpr int kWalker = 24, kGhost = 25;
+    struct Restore {
+        ~Restore() { Physics::IgnoreLayerCollision(kWalker, kGhost, false); }
+    } restore;
+    Physics::IgnoreLayerCollision(kWalker, kGhost);
+    // Walls across each lane at x = 3 and x = 5 (faces at 2.5 and 4.5), each
+    // a static collider or a child of one kinematic body; the walker starts at 0.
+    enum class Walls { PairIgnored, LayerIgnored, BodyFirstIgnored, BodyBothIgnored };
+    struct Case {
+        Walls walls;
+        float stopsAt;  // the walker's x
+    };
+    const Case cases[] = {
+        {Walls::PairIgnored, 4.0f},       // the first wall only is ignored
+        {Walls::LayerIgnored, 6.0f},      // both walls on the ignored layer
+        {Walls::BodyFirstIgnored, 4.0f},  // one compound, its first child ignored
+        {Walls::BodyBothIgnored, 6.0f},
+    };
+    Box(Make("Ground", {0, -0.5f, 0}), {40, 1, 200});
+    float z = 0;
+    std::vector<CharacterController*> walkers;
+    for (const Case& c : cases) {
+        GameObject* walker = Make("Walker", {0, 1.05f, z});
+        walker->layer = kWalker;
+        auto* cc = walker->AddComponent<CharacterController>();
+        walkers.push_back(cc);
+        GameObject* holder = nullptr;
+        if (c.walls == Walls::BodyFirstIgnored || c.walls == Walls::BodyBothIgnored) {
+            holder = Make("Holder", {0, 1, z});
+            Body(holder, false)->isKinematic = true;
+        }
+        for (float x : {3.0f, 5.0f}) {
+            GameObject* wall = holder ? world.CreateGameObject("Wall", holder->transform()) : Make("Wall", {x, 1, z});
+            if (holder) wall->transform()->SetLocalPosition({x, 0, 0});
+            BoxCollider* box = Box(wall, {1, 4, 4});
+            const bool first = x == 3.0f;
+            if (c.walls == Walls::LayerIgnored) wall->layer = kGhost;
+            if ((c.walls == Walls::PairIgnored || c.walls == Walls::BodyFirstIgnored) && first)
+                Physics::IgnoreCollision(cc, box);
+            if (c.walls == Walls::BodyBothIgnored) Physics::IgnoreCollision(cc, box);
+        }
+        z += 10;
+    }
+    for (int i = 0; i < 60; ++i) {
+        for (CharacterController* cc : walkers) cc->Move({0.1f, -0.05f, 0});
+        world.Frame(kStep);
+    }
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        SCOPED_TRACE(static_cast<int>(cases[i].walls));
+        EXPECT_NEAR(walkers[i]->transform()->position().x, cases[i].stopsAt, 0.03f);
+        EXPECT_TRUE(walkers[i]->isGrounded());
+    }
+}
+
 TEST_F(PhysicsTest, RaycastFindsTheNearestHitAndAllHitsInOrder) {
     BoxCollider* nearBox = Box(Make("Near", {0, 0, 5}), Vec3::one);
     BoxCollider* farBox = Box(Make("Far", {0, 0, 10}), Vec3::one);
