@@ -211,6 +211,7 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     std::uint8_t lacks_ = 0;     // Callback bits whose empty default ran
+    bool forgotten_ = false;     // its object is being freed: out of the world's lists
 };
 
 // A named object in the scene graph, carrying a Transform and components.

@@ -246,11 +246,13 @@ void World::ForgetBehaviour(Behaviour* b) {
     compactBehaviours_ = true;
 }
 
-void World::ForgetBehaviours(const std::vector<const Behaviour*>& doomed) {
+void World::ForgetBehaviours(const std::vector<Behaviour*>& doomed) {
     if (doomed.empty()) return;
+    // Every slot still set holds a live behaviour, so the mark FreeObject put
+    // on the doomed ones answers each slot with one read.
     for (auto* list : {&behaviours_, &starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
         for (Behaviour*& b : *list)
-            if (b && std::binary_search(doomed.begin(), doomed.end(), b)) b = nullptr;
+            if (b && b->forgotten_) b = nullptr;
     compactBehaviours_ = true;
 }
 
@@ -272,11 +274,12 @@ void World::FreeObject(GameObject* root) {
     CollectDescendants(root, all);
     // OnDisable for the whole tree first, then OnDestroy, as an editor would.
     if (root->activeInHierarchy()) DisableHierarchy(*root);
-    std::vector<const Behaviour*> doomedBehaviours;
+    std::vector<Behaviour*> doomedBehaviours;
     for (GameObject* g : all) {
         g->destroyed_ = true;
         for (auto& c : g->components_) {
             if (auto* b = ComponentCast<Behaviour>(c.get())) {
+                b->forgotten_ = true;
                 StopSequences(b);
                 CancelInvoke(b, {});
                 if (b->awoken_) b->OnDestroy();
@@ -287,7 +290,6 @@ void World::FreeObject(GameObject* root) {
     // Only the frame's callback loops read these lists, and none runs inside
     // this loop, so the tree's behaviours leave them in one pass per list
     // (one pass per behaviour made freeing a scene quadratic).
-    std::sort(doomedBehaviours.begin(), doomedBehaviours.end());
     ForgetBehaviours(doomedBehaviours);
     for (GameObject* g : all)
         EachService(servicesSorted_, [&](Service& s) { s.OnObjectDestroyed(*this, *g); });

@@ -171,8 +171,8 @@ private:
     void SortServices();
     void CollectDescendants(GameObject* g, std::vector<GameObject*>& out) const;
     void ForgetBehaviour(Behaviour* b);
-    // `doomed` sorted by address.
-    void ForgetBehaviours(const std::vector<const Behaviour*>& doomed);
+    // Behaviours about to be freed, marked `forgotten_`, leave every list.
+    void ForgetBehaviours(const std::vector<Behaviour*>& doomed);
     void CompactBehaviourLists();
     // What decides which slots of a callback list pass the check at the head
     // of RunCallback; while it stays the same, so do those slots.
