@@ -143,16 +143,6 @@ UISystem::RectInputs UISystem::InputsOf(const GameObject& object, const UIRect* 
     return in;
 }
 
-// InputsOf(object, r) == kept, without making the record: this runs for
-// every active element twice a frame.
-bool UISystem::SameInputs(const GameObject& object, const UIRect* r, const RectInputs& kept) {
-    if (kept.destroyed != (object.isDestroyed() ? 1u : 0u)) return false;
-    if (!r) return kept.version == 0 && kept.changes == 0;
-    return kept.changes == r->changes_ && kept.data[4] == Bits(r->anchorOffset) &&
-           kept.version == object.transform()->version() && kept.data[0] == Bits(r->anchorMin) &&
-           kept.data[1] == Bits(r->anchorMax) && kept.data[2] == Bits(r->pivot) && kept.data[3] == Bits(r->sizeOffset);
-}
-
 UISystem::CanvasInputs UISystem::InputsOf(const Canvas& c) {
     return {{static_cast<std::uint64_t>(c.scaleMode) << 32 | static_cast<std::uint32_t>(c.screenMatchMode),
              Bits(c.referenceResolution), Bits(c.matchWidthOrHeight, c.constantScaleFactor)}};
@@ -190,11 +180,21 @@ bool UISystem::LayoutInputs(const std::vector<Element>& elements, bool compare) 
         }
         return true;
     }
+    // InputsOf(object, r) == kept without making the record: this runs for
+    // every active element twice a frame.
+    auto same = [](const GameObject& object, const UIRect* r, const RectInputs& kept) {
+        if (kept.destroyed != (object.isDestroyed() ? 1u : 0u)) return false;
+        if (!r) return kept.version == 0 && kept.changes == 0;
+        return kept.changes == r->changes_ && kept.data[4] == Bits(r->anchorOffset) &&
+               kept.version == object.transform()->version() && kept.data[0] == Bits(r->anchorMin) &&
+               kept.data[1] == Bits(r->anchorMax) && kept.data[2] == Bits(r->pivot) &&
+               kept.data[3] == Bits(r->sizeOffset);
+    };
     if (rectInputs_.size() != elements.size()) return false;
     size_t canvases = 0, sliders = 0;
     for (size_t i = 0; i < elements.size(); ++i) {
         const Element& e = elements[i];
-        if (!SameInputs(*e.object, e.rect, rectInputs_[i])) return false;
+        if (!same(*e.object, e.rect, rectInputs_[i])) return false;
         if (e.canvas && (canvases >= canvasInputs_.size() || !(InputsOf(*e.canvas) == canvasInputs_[canvases++])))
             return false;
         if (e.slider && (sliders >= sliderInputs_.size() || !(InputsOf(*e.slider) == sliderInputs_[sliders++])))

@@ -137,7 +137,6 @@ private:
         bool operator==(const SliderInputs&) const = default;
     };
     static RectInputs InputsOf(const GameObject& object, const UIRect* rect);
-    static bool SameInputs(const GameObject& object, const UIRect* rect, const RectInputs& kept);
     static CanvasInputs InputsOf(const Canvas& canvas);
     static SliderInputs InputsOf(const Slider& slider);
     // With `compare`, true when what a pass over `elements` reads now equals
