@@ -276,7 +276,7 @@ void Track::GenerateCollider() {
 namespace {
 
 bool HasUsableMesh(const Collider* c) {
-    auto* mesh = dynamic_cast<const MeshCollider*>(c);
+    auto* mesh = engine::ComponentCast<MeshCollider>(c);
     return !mesh || mesh->sharedMesh();
 }
 

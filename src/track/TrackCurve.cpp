@@ -112,8 +112,9 @@ float TrackCurve::GetFraction(const Vector3& localPos) const {
     float result = 0;
     for (int k = 0; k < 10; ++k) {
         Vector3 b = positions[static_cast<std::size_t>(k + 1)];
+        // DistanceFromSegment, with the part it works out taken once.
         float part = NearestPartOfSegment(localPos, a, b);
-        float dist = DistanceFromSegment(localPos, a, b);
+        float dist = Vec3::Distance(localPos, a + (b - a) * part);
         if (dist < best) {
             best = dist;
             result = static_cast<float>(k) / 10.0f + part / 10.0f;

@@ -128,8 +128,9 @@ void PassengerFigure::Start() {
             engine::Physics::IgnoreCollision(own, theirs, true);
 }
 
-bool PassengerFigure::Settled() const {
-    auto* walker = GetComponent<CharactersAi>();
+bool PassengerFigure::Settled() {
+    CharactersAi* walker = walker_.get();
+    if (!walker) walker_ = walker = GetComponent<CharactersAi>();
     return walker && walker->enabled() && !walker->loop && !walker->isMoving && walker->WalkOver();
 }
 
@@ -159,9 +160,15 @@ void PassengerFigure::LateUpdate() {
     // Seated, the hips come down to seat height.
     if (pose_) {
         const float drop = seated ? kSeatHeight - height * 0.47f : 0.0f;
-        Vector3 at = pose_->transform()->localPosition();
-        at.y = engine::Scalar::MoveTowards(at.y, drop, 1.5f * dt);
-        pose_->transform()->SetLocalPosition(at);
+        engine::Transform* pose = pose_->transform();
+        const float y = pose->localPosition().y;
+        const float to = engine::Scalar::MoveTowards(y, drop, 1.5f * dt);
+        // Nothing in the pose collides, so leaving a height that did not change costs nothing else.
+        if (std::bit_cast<std::uint32_t>(to) != std::bit_cast<std::uint32_t>(y)) {
+            Vector3 at = pose->localPosition();
+            at.y = to;
+            pose->SetLocalPosition(at);
+        }
     }
     PoseLimb(0, legL_, legPitch - stride);
     PoseLimb(1, legR_, legPitch + stride);
