@@ -263,7 +263,11 @@ void Track::OnDestroy() {
 
 // ---- Collider wiring -------------------------------------------------------
 
-MeshCollider* Track::OwnCollider() const { return GetComponent<MeshCollider>(); }
+MeshCollider* Track::OwnCollider() const {
+    MeshCollider* own = ownCollider_.get();
+    if (!own) ownCollider_ = own = GetComponent<MeshCollider>();
+    return own;
+}
 
 void Track::GenerateCollider() {
     MeshCollider* own = OwnCollider();

@@ -155,6 +155,8 @@ private:
     void IgnoreList(const std::vector<engine::Ref<engine::Collider>>& colliders, bool ignore);
 
     bool firstEnableDone_ = false;
+    // Found once: components are only added behind it, so it stays the first while it lives.
+    mutable engine::Ref<engine::MeshCollider> ownCollider_;
 };
 
 }  // namespace Halvorn::Track

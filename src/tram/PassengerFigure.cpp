@@ -179,8 +179,9 @@ void PassengerFigure::LateUpdate() {
 // A figure at rest holds the same angles frame after frame: the rotation is
 // worked out again only when the angle changed or something else turned the limb.
 void PassengerFigure::PoseLimb(int index, engine::Ref<engine::GameObject>& limb, float pitch) {
-    if (!limb) return;
-    engine::Transform* t = limb->transform();
+    engine::GameObject* g = limb.get();
+    if (!g) return;
+    engine::Transform* t = g->transform();
     LimbPose& held = limbPoses_[static_cast<std::size_t>(index)];
     if (held.valid && std::bit_cast<std::uint32_t>(held.pitch) == std::bit_cast<std::uint32_t>(pitch) &&
         std::memcmp(&held.rotation, &t->localRotation(), sizeof held.rotation) == 0)
