@@ -22,6 +22,12 @@ using engine::Vector3;
 
 namespace {
 
+// Quat::Euler(degrees, 0, 0) without its two turns by zero: those are the
+// identity to the bit, so the product, and the rotation, are the same.
+engine::Quaternion PitchOnly(float degrees) {
+    return engine::Quat::identity * engine::Quat::AngleAxis(degrees, engine::Vec3::right) * engine::Quat::identity;
+}
+
 engine::GameObject* Part(engine::World& world, const char* name, engine::Transform* parent, const Vector3& at,
                          engine::MeshPtr mesh, const engine::Color& color) {
     engine::GameObject* g = world.CreateGameObject(name, parent);
@@ -186,7 +192,7 @@ void PassengerFigure::PoseLimb(int index, engine::Ref<engine::GameObject>& limb,
     if (held.valid && std::bit_cast<std::uint32_t>(held.pitch) == std::bit_cast<std::uint32_t>(pitch) &&
         std::memcmp(&held.rotation, &t->localRotation(), sizeof held.rotation) == 0)
         return;
-    t->SetLocalRotation(engine::Quat::Euler(pitch, 0, 0));
+    t->SetLocalRotation(PitchOnly(pitch));
     held = {true, pitch, t->localRotation()};
 }
 
