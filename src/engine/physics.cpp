@@ -491,6 +491,9 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     // Bullet refreshes the bounds of active objects only; those of resting
     // static colliders are refreshed where the engine moves them.
     impl_->world.setForceUpdateAllAabbs(false);
+    // New pairs are looked for once per step among the moved proxies, instead of
+    // both trees being queried at every bounds update.
+    impl_->broadphase.m_deferedcollide = true;
     // Boxes and hulls against triangles get their contacts by clipping the
     // touching faces (all corners in one step) instead of one GJK point per
     // step, which tips and turns a box that lands flat on a mesh; against
