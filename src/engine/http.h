@@ -21,7 +21,6 @@ namespace engine {
 
 class HttpClient;
 class HttpConnection;
-struct HttpUrl;
 
 // What kind of network the game may use. CarrierData is only ever forced
 // (a desktop cannot tell a tethered phone from a LAN); detection gives the other two.
