@@ -1,6 +1,6 @@
 // How many solver iterations a coupled train needs: for each count of the
-// world (first argument) and of the carts' track joints (second, 0: the
-// world's), Level1 and six carts on the long line with the autopilot,
+// world (first argument), of the carts' track joints (second, 0: the
+// world's) and of the couplings' three joints (third), Level1 and six carts on the long line with the autopilot,
 // reporting how far the fixed couplings drift from the distance they were
 // built at (metres, the largest over the run, and the game time it was
 // reached), how far a cart strays from its rail frame (sideways, metres, and
@@ -67,6 +67,7 @@ RailError OffRail(const Halvorn::Track::TrackCart& cart) {
 void Drive(benchmark::State& state, int carts, double seconds) {
     const int iterations = static_cast<int>(state.range(0));
     const int trackIterations = static_cast<int>(state.range(1));
+    const int couplingIterations = static_cast<int>(state.range(2));
     bench::QuietLog quiet;
     double drift = 0, driftAt = 0, wall = 0, simulated = 0, completedAt = 0;
     RailError worst;
@@ -79,6 +80,8 @@ void Drive(benchmark::State& state, int carts, double seconds) {
         }
         engine::World& world = level.world;
         std::vector<Coupling> couplings = Couplings(world);
+        for (auto* joint : world.FindObjectsOfType<engine::Joint>())
+            if (joint->name() == "joint" || joint->name() == "CouplingRod") joint->solverIterations = couplingIterations;
         std::vector<engine::Ref<Halvorn::Track::TrackCart>> riders;
         for (auto* cart : world.FindObjectsOfType<Halvorn::Track::TrackCart>()) {
             cart->trackJointIterations = trackIterations;
@@ -118,10 +121,12 @@ void Drive(benchmark::State& state, int carts, double seconds) {
     state.counters["simulated_s_per_wall_s"] = simulated / wall;
 }
 
-// The world's count alone, then the track joints' at the world's default.
+// The world's count alone, the track joints' at the world's default, and the
+// couplings' with the track joints at theirs.
 void Counts(benchmark::internal::Benchmark* b) {
-    for (int world : {4, 6, 8, 10, 12, 15, 20}) b->Args({world, 0});
-    for (int track : {1, 2, 3, 4, 6, 8, 10}) b->Args({15, track});
+    for (int world : {4, 6, 8, 10, 12, 15, 20}) b->Args({world, 0, 0});
+    for (int track : {1, 2, 3, 4, 6, 8, 10}) b->Args({15, track, 0});
+    for (int coupling : {8, 10, 12}) b->Args({15, 6, coupling});
 }
 
 void LevelOne(benchmark::State& state) { Drive(state, 0, 600); }
