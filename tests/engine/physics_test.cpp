@@ -445,6 +445,61 @@ TEST_F(PhysicsTest, CharacterControllerStopsAtAWallAndSlidesAlongIt) {
     EXPECT_TRUE(cc->isGrounded());
 }
 
+TEST_F(PhysicsTest, CharacterControllerWalksThroughWhatItIgnoresAndStopsAtTheRest) {
+    constexpr int kWalker = 24, kGhost = 25;
+    struct Restore {
+        ~Restore() { Physics::IgnoreLayerCollision(kWalker, kGhost, false); }
+    } restore;
+    Physics::IgnoreLayerCollision(kWalker, kGhost);
+    // Walls across each lane at x = 3 and x = 5 (faces at 2.5 and 4.5), each
+    // a static collider or a child of one kinematic body; the walker starts at 0.
+    enum class Walls { PairIgnored, LayerIgnored, BodyFirstIgnored, BodyBothIgnored };
+    struct Case {
+        Walls walls;
+        float stopsAt;  // the walker's x
+    };
+    const Case cases[] = {
+        {Walls::PairIgnored, 4.0f},       // the first wall only is ignored
+        {Walls::LayerIgnored, 6.0f},      // both walls on the ignored layer
+        {Walls::BodyFirstIgnored, 4.0f},  // one compound, its first child ignored
+        {Walls::BodyBothIgnored, 6.0f},
+    };
+    Box(Make("Ground", {0, -0.5f, 0}), {40, 1, 200});
+    float z = 0;
+    std::vector<CharacterController*> walkers;
+    for (const Case& c : cases) {
+        GameObject* walker = Make("Walker", {0, 1.05f, z});
+        walker->layer = kWalker;
+        auto* cc = walker->AddComponent<CharacterController>();
+        walkers.push_back(cc);
+        GameObject* holder = nullptr;
+        if (c.walls == Walls::BodyFirstIgnored || c.walls == Walls::BodyBothIgnored) {
+            holder = Make("Holder", {0, 1, z});
+            Body(holder, false)->isKinematic = true;
+        }
+        for (float x : {3.0f, 5.0f}) {
+            GameObject* wall = holder ? world.CreateGameObject("Wall", holder->transform()) : Make("Wall", {x, 1, z});
+            if (holder) wall->transform()->SetLocalPosition({x, 0, 0});
+            BoxCollider* box = Box(wall, {1, 4, 4});
+            const bool first = x == 3.0f;
+            if (c.walls == Walls::LayerIgnored) wall->layer = kGhost;
+            if ((c.walls == Walls::PairIgnored || c.walls == Walls::BodyFirstIgnored) && first)
+                Physics::IgnoreCollision(cc, box);
+            if (c.walls == Walls::BodyBothIgnored) Physics::IgnoreCollision(cc, box);
+        }
+        z += 10;
+    }
+    for (int i = 0; i < 60; ++i) {
+        for (CharacterController* cc : walkers) cc->Move({0.1f, -0.05f, 0});
+        world.Frame(kStep);
+    }
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        SCOPED_TRACE(static_cast<int>(cases[i].walls));
+        EXPECT_NEAR(walkers[i]->transform()->position().x, cases[i].stopsAt, 0.03f);
+        EXPECT_TRUE(walkers[i]->isGrounded());
+    }
+}
+
 TEST_F(PhysicsTest, RaycastFindsTheNearestHitAndAllHitsInOrder) {
     BoxCollider* nearBox = Box(Make("Near", {0, 0, 5}), Vec3::one);
     BoxCollider* farBox = Box(Make("Far", {0, 0, 10}), Vec3::one);
@@ -673,6 +728,65 @@ TEST_F(PhysicsTest, LayersThatIgnoreEachOtherNeitherCollideNorTrigger) {
     ball->GetComponent<Rigidbody>()->SetVelocity(Vec3::zero);
     Frames(100);
     EXPECT_NEAR(ball->transform()->position().y, 0.3f, 0.03f);
+}
+
+// A body whose colliders all ignore the floor it overlaps is left alone by the
+// narrowphase; the pair stays in the broadphase, and once any of its
+// colliders may meet the floor again the contact comes at the next step.
+TEST_F(PhysicsTest, ABodySunkInAFloorItIgnoresIsPushedOutOnceAColliderMayMeetItAgain) {
+    constexpr int kBody = 22, kFloor = 23;
+    struct Restore {
+        ~Restore() { Physics::IgnoreLayerCollision(kBody, kFloor, false); }
+    } restore;
+    enum class Ignore { BothByPair, BothByLayer, OneByPair };
+    struct Case {
+        Ignore how;
+        GameObject* cart = nullptr;
+        Listener* log = nullptr;
+        BoxCollider* step = nullptr;
+        BoxCollider* floor = nullptr;
+    };
+    Case cases[] = {{Ignore::BothByPair}, {Ignore::BothByLayer}, {Ignore::OneByPair}};
+    float x = 0;
+    for (Case& c : cases) {
+        GameObject* floor = Make("Floor", {x, -0.5f, 0});
+        c.floor = Box(floor, {4, 1, 4});
+        c.cart = Make("Cart", {x, 0.3f, 0});  // the bottom 0.2 m deep in the floor
+        Body(c.cart, false);
+        BoxCollider* hull = Box(c.cart, {1, 1, 1});
+        GameObject* step = world.CreateGameObject("Step", c.cart->transform());
+        step->transform()->SetLocalPosition({0, 0, 1});
+        c.step = Box(step, {1, 1, 1});
+        c.log = c.cart->AddComponent<Listener>();
+        if (c.how == Ignore::BothByLayer) {
+            c.cart->layer = step->layer = kBody;
+            floor->layer = kFloor;
+        } else {
+            Physics::IgnoreCollision(hull, c.floor);
+            if (c.how == Ignore::BothByPair) Physics::IgnoreCollision(c.step, c.floor);
+        }
+        x += 10;
+    }
+    Physics::IgnoreLayerCollision(kBody, kFloor);
+
+    Frames(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.how));
+        if (c.how == Ignore::OneByPair) {
+            EXPECT_EQ(c.log->events, std::vector<std::string>{"collide:Floor"});
+            EXPECT_GT(c.cart->transform()->position().y, 0.4f);
+            continue;
+        }
+        EXPECT_TRUE(c.log->events.empty());
+        EXPECT_FLOAT_EQ(c.cart->transform()->position().y, 0.3f);
+    }
+
+    Physics::IgnoreLayerCollision(kBody, kFloor, false);
+    Physics::IgnoreCollision(cases[0].step, cases[0].floor, false);
+    Frames(1);
+    for (const Case& c : cases) EXPECT_EQ(c.log->events, std::vector<std::string>{"collide:Floor"});
+    Frames(20);
+    for (const Case& c : cases) EXPECT_GT(c.cart->transform()->position().y, 0.4f);
 }
 
 TEST_F(PhysicsTest, ATriggerCarriedInsideItsBodyDoesNotMeetItButMeetsOthers) {
