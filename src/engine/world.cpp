@@ -527,6 +527,10 @@ void World::RunSequences(bool physicsStep) {
 }
 
 void World::RunStarts() {
+    // Behaviours of inactive objects wait here for many frames; a pass that
+    // started nothing starts nothing again until the key moves.
+    const CallbackKey key = KeyFor(starters_.size());
+    if (startsIdle_ && startsIdleKey_ == key) return;
     // Only the behaviours still waiting; those added during the pass wait for the next one.
     size_t count = starters_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -540,6 +544,8 @@ void World::RunStarts() {
             compactBehaviours_ = true;
         }
     }
+    startsIdle_ = KeyFor(starters_.size()) == key;
+    startsIdleKey_ = key;
 }
 
 template <auto Call>

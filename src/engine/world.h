@@ -201,6 +201,8 @@ private:
     std::vector<Behaviour*> fixedUpdaters_, updaters_, lateUpdaters_;
     CallbackCache fixedUpdateCache_, updateCache_, lateUpdateCache_;
     std::vector<Behaviour*> starters_;  // not started yet, in update order; null once started or removed
+    CallbackKey startsIdleKey_;          // the key of the last start pass, and whether it started nothing
+    bool startsIdle_ = false;
     mutable std::vector<GameObject*> ordered_;
     mutable std::uint64_t orderedVersion_ = 0;
     std::uint64_t hierarchyVersion_ = 1;
