@@ -118,10 +118,10 @@ void AddTrailerLooks(LevelScene& s, Json& children, Json& components) {
                      {"components", Json::array({Component("WheelRot", Json{{"wheels", wheelRefs}})})}};
         trailer["children"].push_back(Json{{"name", "Body"}, {"position", V({0, 1.75f, 0})},
                                            {"components", Json::array({LookComponent(s, look, false, wheelRefs)})}});
-        for (auto& w : wheels) trailer["children"].push_back(w);
-        children.push_back(trailer);
+        for (auto& w : wheels) trailer["children"].push_back(std::move(w));
+        children.push_back(std::move(trailer));
     }
-    components.push_back(Component("TrailerSelection", Json{{"looks", refs}}));
+    components.push_back(Component("TrailerSelection", Json{{"looks", std::move(refs)}}));
 }
 
 // A soft dark patch on the ties under a car, riding with it.
