@@ -237,9 +237,13 @@ void World::ForgetBehaviour(Behaviour* b) {
 
 void World::ForgetBehaviours(const std::vector<const Behaviour*>& doomed) {
     if (doomed.empty()) return;
+    // A tree's behaviours were mostly allocated together: the address range
+    // turns most of the lists away before the search.
+    const Behaviour* lowest = doomed.front();
+    const Behaviour* highest = doomed.back();
     for (auto* list : {&behaviours_, &starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
         for (Behaviour*& b : *list)
-            if (b && std::binary_search(doomed.begin(), doomed.end(), b)) b = nullptr;
+            if (b && b >= lowest && b <= highest && std::binary_search(doomed.begin(), doomed.end(), b)) b = nullptr;
     compactBehaviours_ = true;
 }
 
