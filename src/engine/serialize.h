@@ -170,6 +170,22 @@ struct FieldCodec<std::vector<T>> {
     }
 };
 
+// null or absent: no value; otherwise the value's own kind.
+template <class T>
+struct FieldCodec<std::optional<T>> {
+    static std::string Read(const Json& j, std::optional<T>& out, LoadContext& ctx) {
+        if (j.is_null()) {
+            out.reset();
+            return {};
+        }
+        T value{};
+        std::string e = FieldCodec<T>::Read(j, value, ctx);
+        if (e.empty()) out = std::move(value);
+        return e;
+    }
+    static void Copy(std::optional<T>& dst, const std::optional<T>& src, const CloneMap&) { dst = src; }
+};
+
 // References: {"ref": ID} or null. For a component type, ID may name the
 // component itself or an object that has one.
 std::string ResolveObjectRef(const Json& j, long long& id);
