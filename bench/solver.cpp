@@ -1,9 +1,10 @@
 // How many solver iterations a coupled train needs: for each count, Level1
 // and six carts on the long line with the autopilot, reporting how far the
 // fixed couplings drift from the distance they were built at (metres, the
-// largest over the run), whether Level1 is completed and when, and the wall
-// time per simulated second. Picking the count is a trade between the first
-// and the last; the default is in PhysicsWorld::solverIterations.
+// largest over the run, and the game time it was reached), whether Level1 is
+// completed and when, and the wall time per simulated second. Picking the
+// count is a trade between the first and the last; the default is in
+// PhysicsWorld::solverIterations.
 
 #include "BenchLevels.h"
 
@@ -16,9 +17,10 @@
 
 namespace {
 
+// Refs: the level's objects are gone once it ends and the menu is loaded.
 struct Coupling {
-    engine::Transform* a;
-    engine::Transform* b;
+    engine::Ref<engine::Transform> a;
+    engine::Ref<engine::Transform> b;
     float rest;
 };
 
@@ -36,7 +38,7 @@ std::vector<Coupling> Couplings(engine::World& world) {
 void Drive(benchmark::State& state, int carts, double seconds) {
     const int iterations = static_cast<int>(state.range(0));
     bench::QuietLog quiet;
-    double drift = 0, wall = 0, simulated = 0, completedAt = 0;
+    double drift = 0, driftAt = 0, wall = 0, simulated = 0, completedAt = 0;
     bool completed = false, failed = false;
     for (auto _ : state) {
         bench::Level level(carts, [&](engine::World& w) { w.Get<engine::PhysicsWorld>().solverIterations = iterations; });
@@ -50,7 +52,13 @@ void Drive(benchmark::State& state, int carts, double seconds) {
         while (!level.pilot->result() && world.clock().unscaledTime < seconds) {
             world.Frame(1.0f / 60.0f);
             for (const Coupling& c : couplings)
-                drift = std::max(drift, double(std::abs(engine::Vec3::Distance(c.a->position(), c.b->position()) - c.rest)));
+                if (c.a && c.b) {
+                    const double off = std::abs(engine::Vec3::Distance(c.a->position(), c.b->position()) - c.rest);
+                    if (off > drift) {
+                        drift = off;
+                        driftAt = world.clock().time;
+                    }
+                }
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         simulated += world.clock().unscaledTime;
@@ -59,6 +67,7 @@ void Drive(benchmark::State& state, int carts, double seconds) {
         completedAt = completed ? world.clock().time : 0;
     }
     state.counters["coupling_drift_m"] = drift;
+    state.counters["drift_at_s"] = driftAt;
     state.counters["completed"] = completed ? 1 : 0;
     state.counters["failed"] = failed ? 1 : 0;
     state.counters["completed_at_s"] = completedAt;

@@ -50,6 +50,13 @@ void Joint::SetConnectedBody(Rigidbody* body) {
     if (state_) state_->dirty = true;
 }
 
+void Joint::SetConnectedFrame(const Vector3& anchor, const Quaternion& rotation) {
+    autoConfigureConnectedAnchor = false;
+    connectedAnchor = anchor;
+    connectedRotation_ = rotation;
+    connectedFrameMoved_ = true;
+}
+
 void Joint::OnEnable() {
     broken_ = false;
     world().Get<PhysicsWorld>().Add(this);
@@ -108,11 +115,18 @@ void PhysicsWorld::SyncJoints() {
         if (rebuild) s.restBasisB = otherPose.getBasis().transpose() * (ownPose.getBasis() * frameOwn.getBasis());
         if (j->autoConfigureConnectedAnchor && rebuild)
             j->connectedAnchor = otherRb && other ? otherRb->transform()->InverseTransformPoint(anchorWorld) : anchorWorld;
-        bool framesChanged = rebuild || s.anchor != j->anchor || s.connectedAnchor != j->connectedAnchor;
+        bool framesChanged = rebuild || j->connectedFrameMoved_ || s.anchor != j->anchor ||
+                             s.connectedAnchor != j->connectedAnchor;
         if (framesChanged) {
-            Vector3 connectedWorld = otherRb && other ? otherRb->transform()->TransformPoint(j->connectedAnchor)
-                                                      : j->connectedAnchor;
-            btTransform frameOther(s.restBasisB, otherPose.invXform(ToBt(connectedWorld)));
+            const bool onBody = otherRb && other;
+            Vector3 connectedWorld = onBody ? otherRb->transform()->TransformPoint(j->connectedAnchor) : j->connectedAnchor;
+            btMatrix3x3 basisOther = s.restBasisB;
+            if (const auto& placed = j->connectedRotation_) {
+                // Through the transform, as the anchor goes, so both read the same pose of the body.
+                const Quaternion world = onBody ? otherRb->transform()->rotation() * *placed : *placed;
+                basisOther = otherPose.getBasis().transpose() * btMatrix3x3(ToBt(world));
+            }
+            btTransform frameOther(basisOther, otherPose.invXform(ToBt(connectedWorld)));
             btRigidBody& fixed = btTypedConstraint::getFixedBody();
             btRigidBody& bodyOther = other ? *other : fixed;
             s.ownIsA = !motions.swap;
@@ -135,6 +149,7 @@ void PhysicsWorld::SyncJoints() {
             }
             s.anchor = j->anchor;
             s.connectedAnchor = j->connectedAnchor;
+            j->connectedFrameMoved_ = false;
             own->activate(true);
             if (other) other->activate(true);
         }

@@ -16,6 +16,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -246,6 +250,44 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
     auto* bb = static_cast<const PhysicsBody*>(b->getUserPointer());
     if (!ba || !bb) return true;
     return !ba->impl->Ignored(ba->ColliderAt(a->getUserIndex()), bb->ColliderAt(b->getUserIndex()));
+}
+
+// Whether every collider of one body ignores every collider of the other, a
+// body with a compound on at least one side (a cart over the track pieces it
+// ignores). Such a pair never gets a child algorithm or a contact.
+bool AllChildPairsIgnored(const PhysicsBody& a, const PhysicsBody& b) {
+    if (a.kind != PhysicsBody::Kind::Rigid && b.kind != PhysicsBody::Kind::Rigid) return false;
+    if (a.colliders.empty() || b.colliders.empty()) return false;
+    for (const Collider* ca : a.colliders)
+        for (const Collider* cb : b.colliders)
+            if (!ca || !cb || !a.impl->Ignored(ca, cb)) return false;
+    return true;
+}
+
+// Bullet makes a compound algorithm for each new pair and runs it every step,
+// though for a pair whose children all ignore each other it only walks the
+// children to find nothing allowed. A pair without an algorithm yet is left
+// without one while that holds; one that has an algorithm keeps running it.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    if (!pair.m_algorithm) {
+        auto* a = static_cast<const PhysicsBody*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
+        auto* b = static_cast<const PhysicsBody*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+        if (a && b && AllChildPairsIgnored(*a, *b)) return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// Equal as numbers, as ==, but compared side by side without a branch per
+// entry: every collider's key is compared at every sync.
+static_assert(std::tuple_size_v<Collider::ShapeKey> % 2 == 0, "keys are compared two entries at a time");
+bool SameKey(const Collider::ShapeKey& a, const Collider::ShapeKey& b) {
+#if defined(__SSE2__)
+    __m128d same = _mm_cmpeq_pd(_mm_loadu_pd(&a[0]), _mm_loadu_pd(&b[0]));
+    for (size_t i = 2; i < a.size(); i += 2) same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_loadu_pd(&a[i]), _mm_loadu_pd(&b[i])));
+    return _mm_movemask_pd(same) == 3;
+#else
+    return a == b;
+#endif
 }
 
 Vector3 AbsScale(const Transform& t) {
@@ -491,6 +533,9 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     // Bullet refreshes the bounds of active objects only; those of resting
     // static colliders are refreshed where the engine moves them.
     impl_->world.setForceUpdateAllAabbs(false);
+    // New pairs are looked for once per step among the moved proxies, instead of
+    // both trees being queried at every bounds update.
+    impl_->broadphase.m_deferedcollide = true;
     // Boxes and hulls against triangles get their contacts by clipping the
     // touching faces (all corners in one step) instead of one GJK point per
     // step, which tips and turns a box that lands flat on a mesh; against
@@ -502,6 +547,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     }
     impl_->dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &triggerCapsuleInBoxCreate);
     impl_->dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &triggerCapsuleInBoxCreate);
+    impl_->dispatcher.setNearCallback(NearCallback);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -730,7 +776,7 @@ void PhysicsWorld::RefreshTopology() {
         const std::vector<Collider*>& list = b.gathered;
         bool hulls = !rb->isKinematic;
         bool rebuild = b.forceRebuild || list != b.colliders || (hulls != b.builtHulls);
-        for (size_t i = 0; !rebuild && i < list.size(); ++i) rebuild = list[i]->shapeKey() != b.keys[i];
+        for (size_t i = 0; !rebuild && i < list.size(); ++i) rebuild = !SameKey(list[i]->shapeKey(), b.keys[i]);
         if (rebuild) {
             buildShapes(b, list, hulls);
             continue;
@@ -755,7 +801,7 @@ void PhysicsWorld::RefreshTopology() {
         // Kind and carrier follow from the grouping: with the same grouping
         // only the shape can have changed.
         if (const PhysicsBody* own = c->body_;
-            !regrouped && own && own->owner == c && !own->forceRebuild && own->keys.size() == 1 && own->keys[0] == c->shapeKey())
+            !regrouped && own && own->owner == c && !own->forceRebuild && own->keys.size() == 1 && SameKey(own->keys[0], c->shapeKey()))
             continue;
         auto kind = ComponentCast<CharacterController>(c) ? PhysicsBody::Kind::Character
                     : c->isTrigger                        ? PhysicsBody::Kind::Trigger
@@ -766,7 +812,7 @@ void PhysicsWorld::RefreshTopology() {
         if (it != m.ownBodies.end()) {
             PhysicsBody& b = *it->second;
             if (b.kind == kind && b.moving == moving && !b.forceRebuild && b.keys.size() == 1 &&
-                b.keys[0] == c->shapeKey()) {
+                SameKey(b.keys[0], c->shapeKey())) {
                 b.carrier = carrier;
                 continue;
             }
@@ -964,22 +1010,41 @@ void PhysicsWorld::Interpolate(double alpha) {
     }
 }
 
-// After the step: every manifold with a touching point is a touching pair.
-// Triggers need real overlap; collisions count within a small slop.
-void PhysicsWorld::DispatchEvents() {
-    Impl& m = *impl_;
-    using Key = Impl::TriggerKey;
-    using Found = std::pair<Key, Impl::TriggerPair>;
-    std::vector<Found>& triggers = m.stepTriggers;
-    triggers.clear();
-    struct Touch {
-        PhysicsBody* a;
-        PhysicsBody* b;
-        Ref<Collider> ca, cb;
-        std::vector<ContactPoint> contactsA;  // normals towards a
-    };
-    std::map<Key, Touch> touches;
+namespace {
+
+// A contact between two bodies that did not touch after the last step.
+struct Began {
+    Ref<Collider> ca, cb;
+    std::vector<ContactPoint> contactsA;  // normals towards ca's body
+};
+
+PhysicsWorld::Impl::Touch& TouchOf(PhysicsWorld::Impl& m, const PhysicsWorld::Impl::IdPair& key) {
+    using Impl = PhysicsWorld::Impl;
+    // A handful of bodies touch at once; the newest is the likeliest.
+    for (size_t i = m.touchCount; i-- > 0;)
+        if (m.touches[i].key == key) return m.touches[i];
+    if (m.touchCount == m.touches.size()) m.touches.emplace_back();
+    Impl::Touch& touch = m.touches[m.touchCount++];
+    touch.key = key;
+    touch.contactsA.clear();
+    return touch;
+}
+
+// The trigger overlaps and body contacts of the step, from the manifolds in
+// Bullet's order, into buffers kept from step to step.
+void GatherContacts(PhysicsWorld::Impl& m) {
+    using Impl = PhysicsWorld::Impl;
+    m.foundTriggers.clear();
+    m.touchCount = 0;
     auto bodyId = [](const PhysicsBody* b) { return b->rigidbody ? b->rigidbody->instanceId() : b->owner->instanceId(); };
+    // The points of one manifold mostly name the same two colliders.
+    const Collider* lastA = nullptr;
+    const Collider* lastB = nullptr;
+    bool lastIgnored = false;
+    auto ignored = [&](const Collider* ca, const Collider* cb) {
+        if (ca != lastA || cb != lastB) lastA = ca, lastB = cb, lastIgnored = m.Ignored(ca, cb);
+        return lastIgnored;
+    };
 
     const int manifolds = m.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -992,24 +1057,104 @@ void PhysicsWorld::DispatchEvents() {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             Collider* ca = a->ColliderAt(point.m_index0);
             Collider* cb = b->ColliderAt(point.m_index1);
-            if (!ca || !cb || ca == cb || m.Ignored(ca, cb)) continue;
+            if (!ca || !cb || ca == cb || ignored(ca, cb)) continue;
             if (trigger) {
                 if (point.getDistance() >= 0) continue;
-                triggers.push_back({PairKey(ca->instanceId(), cb->instanceId()), Impl::TriggerPair{ca, cb}});
+                m.foundTriggers.push_back({PairKey(ca->instanceId(), cb->instanceId()), ca, cb});
                 continue;
             }
             if (point.getDistance() > kContactSlop) continue;
-            Key key = PairKey(bodyId(a), bodyId(b));
-            bool flipped = bodyId(a) > bodyId(b);
-            auto [it, fresh] = touches.try_emplace(key);
-            if (fresh) it->second = Touch{flipped ? b : a, flipped ? a : b, flipped ? cb : ca, flipped ? ca : cb, {}};
+            Impl::Touch& touch = TouchOf(m, PairKey(bodyId(a), bodyId(b)));
+            if (touch.contactsA.empty()) {
+                const bool flipped = bodyId(a) > bodyId(b);
+                touch.a = flipped ? b : a, touch.b = flipped ? a : b;
+                touch.ca = flipped ? cb : ca, touch.cb = flipped ? ca : cb;
+            }
             // Bullet's normal points from body1 towards body0.
             btVector3 n = point.m_normalWorldOnB;
-            if (flipped) n = -n;
+            if (touch.a != a) n = -n;
             const btVector3 middle = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
-            it->second.contactsA.push_back(ContactPoint{FromBt(middle), FromBt(n)});
+            touch.contactsA.push_back(ContactPoint{FromBt(middle), FromBt(n)});
         }
     }
+}
+
+bool KeyLess(const PhysicsWorld::Impl::IdPair& a, const PhysicsWorld::Impl::IdPair& b) {
+    return a.first < b.first || (a.first == b.first && a.second < b.second);
+}
+
+// This step's overlaps against the last step's, both in key order: keys only
+// in this step entered, keys only in the last one exited. The first overlap
+// found for a key stands for it.
+void MatchTriggers(PhysicsWorld::Impl& m, std::vector<PhysicsWorld::Impl::TriggerPair>& entered,
+                   std::vector<PhysicsWorld::Impl::TriggerPair>& exited) {
+    using Impl = PhysicsWorld::Impl;
+    std::vector<Impl::FoundTrigger>& found = m.foundTriggers;
+    // Stable, and quick on the nearly sorted lists that the manifolds give step after step.
+    for (size_t i = 1; i < found.size(); ++i) {
+        Impl::FoundTrigger f = found[i];
+        size_t j = i;
+        for (; j > 0 && KeyLess(f.key, found[j - 1].key); --j) found[j] = found[j - 1];
+        found[j] = f;
+    }
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const Impl::FoundTrigger& x, const Impl::FoundTrigger& y) { return x.key == y.key; }),
+                found.end());
+
+    auto& last = m.triggerPairs;
+    // Most steps find the very pairs of the last one.
+    auto same = [](const Impl::FoundTrigger& f, const std::pair<Impl::TriggerKey, Impl::TriggerPair>& kept) {
+        return f.key == kept.first && f.a == kept.second.a.get() && f.b == kept.second.b.get();
+    };
+    if (std::equal(found.begin(), found.end(), last.begin(), last.end(), same)) return;
+    auto& next = m.stepTriggers;
+    next.clear();
+    size_t i = 0, j = 0;
+    while (i < found.size() || j < last.size()) {
+        if (i == found.size() || (j < last.size() && last[j].first < found[i].key)) {
+            if (last[j].second.a && last[j].second.b) exited.push_back(last[j].second);
+            ++j;
+            continue;
+        }
+        const Impl::FoundTrigger& f = found[i++];
+        if (j < last.size() && last[j].first == f.key) {
+            Impl::TriggerPair& kept = last[j++].second;
+            if (kept.a.get() != f.a || kept.b.get() != f.b) kept = Impl::TriggerPair{f.a, f.b};
+            next.emplace_back(f.key, std::move(kept));
+            continue;
+        }
+        next.emplace_back(f.key, Impl::TriggerPair{f.a, f.b});
+        entered.push_back(next.back().second);
+    }
+    std::swap(last, next);
+}
+
+// The body pairs that touch now and did not after the last step, in key order.
+std::vector<Began> MatchTouches(PhysicsWorld::Impl& m) {
+    using Impl = PhysicsWorld::Impl;
+    std::vector<Began> began;
+    const auto now = m.touches.begin(), end = now + static_cast<std::ptrdiff_t>(m.touchCount);
+    std::sort(now, end, [](const Impl::Touch& x, const Impl::Touch& y) { return x.key < y.key; });
+    m.stepTouching.clear();
+    for (auto touch = now; touch != end; ++touch) {
+        m.stepTouching.push_back(touch->key);
+        if (!std::binary_search(m.touching.begin(), m.touching.end(), touch->key))
+            began.push_back(Began{touch->ca, touch->cb, touch->contactsA});
+    }
+    std::swap(m.touching, m.stepTouching);
+    return began;
+}
+
+}  // namespace
+
+// After the step: every manifold with a touching point is a touching pair.
+// Triggers need real overlap; collisions count within a small slop.
+void PhysicsWorld::DispatchEvents() {
+    Impl& m = *impl_;
+    GatherContacts(m);
+    std::vector<Impl::TriggerPair> entered, exited;
+    MatchTriggers(m, entered, exited);
+    std::vector<Began> began = MatchTouches(m);
 
     auto deliver = [](GameObject* receiver, auto&& call) {
         if (!receiver || !receiver->activeInHierarchy()) return;
@@ -1025,30 +1170,6 @@ void PhysicsWorld::DispatchEvents() {
         Rigidbody* rb = AttachedBody(*c);
         return rb ? rb->gameObject() : c->gameObject();
     };
-
-    // In key order, the first pair found for a key standing for it.
-    auto byKey = [](const Found& x, const Found& y) { return x.first < y.first; };
-    std::stable_sort(triggers.begin(), triggers.end(), byKey);
-    triggers.erase(std::unique(triggers.begin(), triggers.end(), [](const Found& x, const Found& y) { return x.first == y.first; }),
-                   triggers.end());
-    auto lacks = [&byKey](const std::vector<Found>& list, const Found& f) {
-        return !std::binary_search(list.begin(), list.end(), f, byKey);
-    };
-    std::vector<Impl::TriggerPair> entered, exited;
-    for (const Found& f : triggers)
-        if (lacks(m.triggerPairs, f)) entered.push_back(f.second);
-    for (const Found& f : m.triggerPairs)
-        if (lacks(triggers, f) && f.second.a && f.second.b) exited.push_back(f.second);
-    std::swap(m.triggerPairs, triggers);
-
-    std::vector<Touch> began;
-    std::set<Key> touching;
-    for (auto& [key, touch] : touches) {
-        touching.insert(key);
-        if (!m.touching.count(key)) began.push_back(touch);
-    }
-    m.touching = std::move(touching);
-
     for (auto& pair : entered) {
         Ref<Collider> a = pair.a, b = pair.b;
         deliver(receiverOf(a), [&](Behaviour& s) { if (b) s.OnTriggerEnter(b); });

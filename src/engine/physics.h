@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -240,7 +241,8 @@ struct FieldCodec<SoftJointLimit> {
 // the world). The joint frame sits at `anchor` (local to this body) with x
 // along `axis`, y along `secondaryAxis` and z = x × y. The connected side's
 // frame is taken from the present poses whenever the joint is built or its
-// connected body changes, so that is the rest pose the joint holds.
+// connected body changes, so that is the rest pose the joint holds, unless
+// SetConnectedFrame places it.
 class Joint : public Behaviour {
 public:
     Vector3 anchor{0, 0, 0};
@@ -259,6 +261,13 @@ public:
     Rigidbody* connectedBody() const { return connectedBody_.get(); }
     // Also when set to the body it already has: the present poses become the rest pose.
     void SetConnectedBody(Rigidbody* body);
+    // Places the connected side's frame at `anchor` with `rotation`, both local to
+    // the connected body (world ones without it), and keeps it there across
+    // SetConnectedBody, read in the new body's space. Moving it does not rebuild
+    // the joint, so a frame that follows a path can be set anew every step.
+    // Turns autoConfigureConnectedAnchor off.
+    void SetConnectedFrame(const Vector3& anchor, const Quaternion& rotation);
+    const std::optional<Quaternion>& connectedRotation() const { return connectedRotation_; }
 
     // What the joint applied to this body in the last physics step.
     Vector3 currentForce() const { return currentForce_; }
@@ -281,6 +290,9 @@ private:
     friend class PhysicsWorld;
     friend struct PhysicsRegistration;
     Ref<Rigidbody> connectedBody_;
+    std::optional<Quaternion> connectedRotation_;
+    // The placed frame moved since the physics world last pushed it to the constraint.
+    bool connectedFrameMoved_ = false;
     JointState* state_ = nullptr;
     Vector3 currentForce_{0}, currentTorque_{0};
     bool broken_ = false;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -136,17 +137,43 @@ struct PhysicsWorld::Impl {
     std::map<Rigidbody*, std::unique_ptr<PhysicsBody>> rigidBodies;
     std::map<Collider*, std::unique_ptr<PhysicsBody>> ownBodies;
     std::map<Joint*, std::unique_ptr<JointState>> jointStates;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> ignored;
+    using IdPair = std::pair<std::uint64_t, std::uint64_t>;  // the smaller instance id first
+    struct IdPairHash {
+        size_t operator()(const IdPair& k) const { return size_t(k.first * 0x9E3779B97F4A7C15ull ^ k.second); }
+    };
+    std::unordered_set<IdPair, IdPairHash> ignored;
 
     // Pairs touching after the last step, by instance ids, for enter/exit.
     struct TriggerPair {
         Ref<Collider> a, b;
     };
-    using TriggerKey = std::pair<std::uint64_t, std::uint64_t>;
+    using TriggerKey = IdPair;
     // Sorted by key, one entry per key; `stepTriggers` is the buffer the
-    // next step gathers into (the two swap after each step).
+    // next step builds (the two swap after each step).
     std::vector<std::pair<TriggerKey, TriggerPair>> triggerPairs, stepTriggers;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> touching;
+    // The overlaps one step finds, in the order found; reused from step to step.
+    struct FoundTrigger {
+        TriggerKey key;
+        Collider* a;
+        Collider* b;
+    };
+    std::vector<FoundTrigger> foundTriggers;
+    // Two bodies touching in one step, with the contacts between them. The
+    // first `touchCount` entries are this step's; the rest keep their
+    // buffers for the next steps.
+    struct Touch {
+        IdPair key;
+        PhysicsBody* a;
+        PhysicsBody* b;
+        Collider* ca;
+        Collider* cb;
+        std::vector<ContactPoint> contactsA;  // normals towards a
+    };
+    std::vector<Touch> touches;
+    size_t touchCount = 0;
+    // The body pairs touching after the last step, sorted; `stepTouching` is
+    // the buffer the next step fills.
+    std::vector<IdPair> touching, stepTouching;
 
     PhysicsBody* BodyOf(const btCollisionObject* o) const { return static_cast<PhysicsBody*>(o->getUserPointer()); }
     bool Ignored(const Collider* a, const Collider* b) const;

@@ -68,7 +68,7 @@ void TrackCart::Start() {
 
 void TrackCart::FixedUpdate() {
     if (Body() && CurrentTrack()) {
-        if (!guide) SetupGuide();
+        if (!trackJoint) SetupGuide();
         SimpleTransform tangent = UpdateTrackSlider();
         lastTangent_ = tangent;
         PreserveCurve(tangent);
@@ -81,7 +81,7 @@ void TrackCart::FixedUpdate() {
 }
 
 void TrackCart::OnDisable() {
-    DestroyGuide();
+    DestroyJoint(trackJoint);
     DestroyJoint(endJoint);
     DestroyJoint(brakeJoint);
 }
@@ -91,6 +91,7 @@ void TrackCart::OnJointBreak(float) {
     // The engine frees a broken joint at the end of the frame; until then it must not count as present.
     if (brakeJoint && brakeJoint->broken()) brakeJoint.Reset();
     if (endJoint && endJoint->broken()) endJoint.Reset();
+    if (trackJoint && trackJoint->broken()) trackJoint.Reset();
 }
 
 void TrackCart::setAllAxies(ConfigurableJoint* joint, ConfigurableJointMotion motion) {
@@ -99,42 +100,27 @@ void TrackCart::setAllAxies(ConfigurableJoint* joint, ConfigurableJointMotion mo
 }
 
 void TrackCart::SetupGuide() {
-    DestroyGuide();
-    Rigidbody* body = Body();
-    GameObject* g = world().CreateGameObject("TrackCartGuide", transform()->parent());
-    auto* rb = g->AddComponent<Rigidbody>();
-    rb->drag = 0;
-    rb->angularDrag = 0;
-    rb->useGravity = body->useGravity;
-    // As heavy as the cart, so that the solver does not have to hold a heavy body with a light one.
-    rb->mass = body->mass;
-    guide = g;
-
-    CurrentTrack()->TrackAbsoluteStart().ApplyTo(*g->transform());
-    auto* gj = g->AddComponent<ConfigurableJoint>();
-    setAllAxies(gj, ConfigurableJointMotion::Locked);
-    gj->swapBodies = true;
-    gj->SetConnectedBody(trackRB.get());
-    guideJoint = gj;
-
-    SimpleTransform(*transform()).ApplyTo(*g->transform());
-    auto* tj = g->AddComponent<ConfigurableJoint>();
-    setAllAxies(tj, ConfigurableJointMotion::Locked);
-    tj->zMotion = ConfigurableJointMotion::Free;
-    tj->anchor = Vec3::zero;
-    tj->SetConnectedBody(body);
-    trackJoint = tj;
+    DestroyJoint(trackJoint);
+    auto* joint = gameObject()->AddComponent<ConfigurableJoint>();
+    setAllAxies(joint, ConfigurableJointMotion::Locked);
+    joint->zMotion = ConfigurableJointMotion::Free;
+    // Bullet measures the linear axes in frame A: the rail's, so that z is free along the rails.
+    joint->swapBodies = true;
+    joint->anchor = Vec3::zero;
+    joint->SetConnectedBody(trackRB.get());
+    trackJoint = joint;
+    PlaceRailFrame(SimpleTransform(*transform()));
 }
 
-void TrackCart::DestroyGuide() {
-    if (GameObject* g = guide.get()) {
-        // Out of the simulation now, even if more physics steps run in this frame.
-        g->SetActive(false);
-        Destroy(g);
+void TrackCart::PlaceRailFrame(const SimpleTransform& tangent) {
+    ConfigurableJoint* joint = trackJoint.get();
+    if (!joint) return;
+    if (Rigidbody* rb = joint->connectedBody()) {
+        const Transform& t = *rb->transform();
+        joint->SetConnectedFrame(t.InverseTransformPoint(tangent.position), Quat::Inverse(t.rotation()) * tangent.rotation);
+    } else {
+        joint->SetConnectedFrame(tangent.position, tangent.rotation);
     }
-    guide.Reset();
-    trackJoint.Reset();
-    guideJoint.Reset();
 }
 
 SimpleTransform TrackCart::UpdateTrackSlider() {
@@ -177,14 +163,8 @@ SimpleTransform TrackCart::UpdateTrackSlider() {
     SimpleTransform tangent = *piece->transform() * piece->Curve().GetPointAt(fraction);
     if (cartReversed) tangent.AboutFace();
 
-    if (ConfigurableJoint* gj = guideJoint.get(); gj && trackJoint) {
-        // A change of connected body makes the joint take the guide's new pose as its rest
-        // pose, so the guide jumps along the rails instead of being pulled there.
-        Rigidbody* connected = gj->connectedBody();
-        gj->SetConnectedBody(connected ? nullptr : body);
-        tangent.ApplyTo(*guide->transform());
-        gj->SetConnectedBody(connected);
-    }
+    // Moved in place: the cart is held at the new frame without the joint being rebuilt.
+    PlaceRailFrame(tangent);
     return tangent;
 }
 
@@ -320,7 +300,11 @@ void TrackCart::SetCurrentTrack(Track* track) {
 
     _currentTrack = track;
     trackRB = track ? track->GetComponentInParent<Rigidbody>() : nullptr;
-    if (guideJoint && guideJoint->connectedBody() != trackRB.get()) guideJoint->SetConnectedBody(trackRB.get());
+    if (trackJoint && trackJoint->connectedBody() != trackRB.get()) {
+        trackJoint->SetConnectedBody(trackRB.get());
+        // The frame is read in the new body's space: where the cart was last held, until the next step places it.
+        if (lastTangent_) PlaceRailFrame(*lastTangent_);
+    }
 
     if (track) {
         for (Collider* c : colliders) track->IgnoreCollisionsWith(c);
@@ -328,7 +312,7 @@ void TrackCart::SetCurrentTrack(Track* track) {
     }
     DestroyJoint(brakeJoint);
     DestroyJoint(endJoint);
-    if (!track) DestroyGuide();
+    if (!track) DestroyJoint(trackJoint);
 }
 
 void TrackCart::RepairVelocity(const std::optional<SimpleTransform>& tangent) {

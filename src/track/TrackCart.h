@@ -1,8 +1,9 @@
 #pragma once
-// A physics body that rides track pieces. Each physics step it moves an
-// invisible guide body to the frame of its piece's curve nearest to where the
-// cart will be one step ahead; a joint leaves the cart free only along the
-// guide's forward axis, and the piece's drive and brake settings push it.
+// A physics body that rides track pieces. Each physics step it places the
+// rail frame of a joint to the piece's body (or the world) at the frame of its
+// piece's curve nearest to where the cart will be one step ahead; the joint
+// leaves the cart free only along that frame's forward axis, and the piece's
+// drive and brake settings push it.
 
 #include "track/SimpleTransform.h"
 
@@ -43,9 +44,8 @@ public:
     // 0..1: how strongly the velocity is turned onto the track direction each step.
     float curvePreservation = 0;
 
-    engine::Ref<engine::GameObject> guide;
+    // On the cart, connected to trackRB (the world without one); its rail side, placed every step, is frame A.
     engine::Ref<engine::ConfigurableJoint> trackJoint;
-    engine::Ref<engine::ConfigurableJoint> guideJoint;
     engine::Ref<engine::FixedJoint> brakeJoint;
     engine::Ref<engine::ConfigurableJoint> endJoint;
     engine::Ref<engine::Rigidbody> cartRB;
@@ -63,7 +63,7 @@ public:
     // Onto the next (offEnd) or previous piece; a join of two starts or two ends flips cartReversed.
     void RollToNextTrack(bool offEnd);
 
-    // The guide frame of the last physics step, world space, turned about when reversed.
+    // The rail frame of the last physics step, world space, turned about when reversed.
     const std::optional<SimpleTransform>& LastTangent() const { return lastTangent_; }
     void SetLastTangent(std::optional<SimpleTransform> tangent) { lastTangent_ = std::move(tangent); }
 
@@ -75,6 +75,7 @@ public:
     // Lets the cart come no nearer than clearingDistance to trackEnd along the tangent.
     void BlockMovement(const SimpleTransform& tangent, const engine::Vector3& trackEnd);
 
+    // Builds the track joint, holding the cart where it is until the next frame is placed.
     void SetupGuide();
     // Takes the joint out of the simulation at once (it is freed at the end of the frame) and clears the field.
     template <class J>
@@ -106,7 +107,8 @@ public:
 
 private:
     engine::Rigidbody* Body();
-    void DestroyGuide();
+    // The track joint's rail frame at the tangent, in the space of the body it is connected to.
+    void PlaceRailFrame(const SimpleTransform& tangent);
     void RepairVelocity(const std::optional<SimpleTransform>& tangent);
     engine::Sequence SetVelocityNextStep(engine::Vector3 velocity);
     // +1 near the piece's open end with an end stop, -1 near such a start, else 0.

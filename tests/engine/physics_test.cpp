@@ -445,6 +445,61 @@ TEST_F(PhysicsTest, CharacterControllerStopsAtAWallAndSlidesAlongIt) {
     EXPECT_TRUE(cc->isGrounded());
 }
 
+TEST_F(PhysicsTest, CharacterControllerWalksThroughWhatItIgnoresAndStopsAtTheRest) {
+    constexpr int kWalker = 24, kGhost = 25;
+    struct Restore {
+        ~Restore() { Physics::IgnoreLayerCollision(kWalker, kGhost, false); }
+    } restore;
+    Physics::IgnoreLayerCollision(kWalker, kGhost);
+    // Walls across each lane at x = 3 and x = 5 (faces at 2.5 and 4.5), each
+    // a static collider or a child of one kinematic body; the walker starts at 0.
+    enum class Walls { PairIgnored, LayerIgnored, BodyFirstIgnored, BodyBothIgnored };
+    struct Case {
+        Walls walls;
+        float stopsAt;  // the walker's x
+    };
+    const Case cases[] = {
+        {Walls::PairIgnored, 4.0f},       // the first wall only is ignored
+        {Walls::LayerIgnored, 6.0f},      // both walls on the ignored layer
+        {Walls::BodyFirstIgnored, 4.0f},  // one compound, its first child ignored
+        {Walls::BodyBothIgnored, 6.0f},
+    };
+    Box(Make("Ground", {0, -0.5f, 0}), {40, 1, 200});
+    float z = 0;
+    std::vector<CharacterController*> walkers;
+    for (const Case& c : cases) {
+        GameObject* walker = Make("Walker", {0, 1.05f, z});
+        walker->layer = kWalker;
+        auto* cc = walker->AddComponent<CharacterController>();
+        walkers.push_back(cc);
+        GameObject* holder = nullptr;
+        if (c.walls == Walls::BodyFirstIgnored || c.walls == Walls::BodyBothIgnored) {
+            holder = Make("Holder", {0, 1, z});
+            Body(holder, false)->isKinematic = true;
+        }
+        for (float x : {3.0f, 5.0f}) {
+            GameObject* wall = holder ? world.CreateGameObject("Wall", holder->transform()) : Make("Wall", {x, 1, z});
+            if (holder) wall->transform()->SetLocalPosition({x, 0, 0});
+            BoxCollider* box = Box(wall, {1, 4, 4});
+            const bool first = x == 3.0f;
+            if (c.walls == Walls::LayerIgnored) wall->layer = kGhost;
+            if ((c.walls == Walls::PairIgnored || c.walls == Walls::BodyFirstIgnored) && first)
+                Physics::IgnoreCollision(cc, box);
+            if (c.walls == Walls::BodyBothIgnored) Physics::IgnoreCollision(cc, box);
+        }
+        z += 10;
+    }
+    for (int i = 0; i < 60; ++i) {
+        for (CharacterController* cc : walkers) cc->Move({0.1f, -0.05f, 0});
+        world.Frame(kStep);
+    }
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        SCOPED_TRACE(static_cast<int>(cases[i].walls));
+        EXPECT_NEAR(walkers[i]->transform()->position().x, cases[i].stopsAt, 0.03f);
+        EXPECT_TRUE(walkers[i]->isGrounded());
+    }
+}
+
 TEST_F(PhysicsTest, RaycastFindsTheNearestHitAndAllHitsInOrder) {
     BoxCollider* nearBox = Box(Make("Near", {0, 0, 5}), Vec3::one);
     BoxCollider* farBox = Box(Make("Far", {0, 0, 10}), Vec3::one);
@@ -464,44 +519,155 @@ TEST_F(PhysicsTest, RaycastFindsTheNearestHitAndAllHitsInOrder) {
     EXPECT_NEAR(all[1].distance, 9.5f, 1e-3f);
 }
 
-TEST_F(PhysicsTest, TeleportingAGuideThroughAConnectedBodyChangeCarriesTheCartWithoutAJolt) {
-    GameObject* guideObject = Make("TrackCartGuide", Vec3::zero);
-    Rigidbody* guide = Body(guideObject);
+namespace {
+
+// Held on a rail: free only along the placed frame's forward, the rail side as frame A.
+ConfigurableJoint* RailJoint(GameObject* g, Rigidbody* rail) {
+    auto* j = g->AddComponent<ConfigurableJoint>();
+    j->xMotion = j->yMotion = ConfigurableJointMotion::Locked;
+    j->angularXMotion = j->angularYMotion = j->angularZMotion = ConfigurableJointMotion::Locked;
+    j->zMotion = ConfigurableJointMotion::Free;
+    j->swapBodies = true;
+    j->SetConnectedBody(rail);
+    return j;
+}
+
+// How far the body is off the frame's forward line, and how far it is turned from the frame.
+struct OffRail {
+    float distance, degrees;
+};
+OffRail Off(const Rigidbody& body, const Vector3& at, const Quaternion& rotation) {
+    const Vector3 offset = body.position() - at;
+    const Vector3 along = rotation * Vec3::forward;
+    return {Vec3::Magnitude(offset - along * Vec3::Dot(offset, along)), Quat::Angle(body.rotation(), rotation)};
+}
+
+}  // namespace
+
+TEST_F(PhysicsTest, ABodyFollowsAConnectedFrameMovedEachStepAndSlidesOnlyAlongIt) {
     GameObject* cartObject = Make("Cart", Vec3::zero);
     Rigidbody* cart = Body(cartObject);
     Box(cartObject, {1, 1, 2});
+    ConfigurableJoint* joint = RailJoint(cartObject, nullptr);
 
-    auto lockAll = [](ConfigurableJoint* j) {
-        j->xMotion = j->yMotion = j->zMotion = ConfigurableJointMotion::Locked;
-        j->angularXMotion = j->angularYMotion = j->angularZMotion = ConfigurableJointMotion::Locked;
-    };
-    auto* guideJoint = guideObject->AddComponent<ConfigurableJoint>();
-    lockAll(guideJoint);
-    guideJoint->swapBodies = true;
-    auto* trackJoint = guideObject->AddComponent<ConfigurableJoint>();
-    lockAll(trackJoint);
-    trackJoint->zMotion = ConfigurableJointMotion::Free;
-    trackJoint->SetConnectedBody(cart);
-
-    // Along a gentle curve: 0.5 m/s sideways while turning 10 degrees per second.
+    // Along a gentle curve: 0.5 m/s sideways while turning 10 degrees per second,
+    // and pushed along the rail so that it slides on its free axis.
     int step = 0;
-    float worstSideSpeed = 0;
+    Vector3 at;
+    Quaternion rotation = Quat::identity;
+    float worst = 0, worstAngle = 0, worstJolt = 0;
     OnEachStep([&] {
+        const Vector3 lastAt = at;
+        const Quaternion lastRotation = rotation;
         ++step;
-        guideJoint->SetConnectedBody(cart);
-        guideObject->transform()->SetPositionAndRotation({0.01f * step, 0, 0}, Quat::Euler(0, 0.2f * step, 0));
-        guideJoint->SetConnectedBody(nullptr);
-        worstSideSpeed = std::max(worstSideSpeed, std::fabs(cart->velocity().x));
+        at = {0.01f * step, 0, 0};
+        rotation = Quat::Euler(0, 0.2f * step, 0);
+        if (step > 1) {
+            const OffRail off = Off(*cart, lastAt, lastRotation);
+            worst = std::max(worst, off.distance);
+            worstAngle = std::max(worstAngle, off.degrees);
+            // Across the rail the body moves as the rail's point under it does; a jolt is anything more.
+            const Vector3 along = lastRotation * Vec3::forward;
+            const float s = Vec3::Dot(cart->position() - lastAt, along);
+            const Vector3 railPoint = (at + rotation * Vec3::forward * s - lastAt - along * s) / kStep;
+            const Vector3 excess = cart->velocity() - railPoint;
+            worstJolt = std::max(worstJolt, Vec3::Magnitude(excess - along * Vec3::Dot(excess, along)));
+        }
+        joint->SetConnectedFrame(at, rotation);
+        cart->AddForce(rotation * Vector3(0, 0, 2));
     });
     Frames(100);
 
-    EXPECT_TRUE(Vec3::Approximately(guide->position(), {1.0f, 0, 0}, 1e-3f));  // held where it was put
-    EXPECT_LT(Quat::Angle(guide->rotation(), Quat::Euler(0, 20, 0)), 0.1f);
-    const Vector3 offset = cart->position() - guide->position();
-    const Vector3 guideForward = guide->rotation() * Vec3::forward;
-    EXPECT_LT(Vec3::Magnitude(offset - guideForward * Vec3::Dot(offset, guideForward)), 0.02f);
-    EXPECT_LT(std::fabs(cart->position().y), 0.02f);  // gravity does not drag the pair down
-    EXPECT_LT(worstSideSpeed, 1.0f);                    // never faster than twice the guide's own speed
+    EXPECT_LT(worst, 0.02f);  // the rail's pull within a step of motion, gravity included
+    EXPECT_LT(worstAngle, 0.5f);
+    EXPECT_LT(worstJolt, 0.25f);  // the rail's own sideways motion is 0.5 m/s and more
+    EXPECT_FALSE(joint->autoConfigureConnectedAnchor);
+    const Vector3 along = rotation * Vec3::forward;
+    EXPECT_GT(Vec3::Dot(cart->position() - at, along), 1.0f);  // 2 N on 1 kg for 2 s: about 4 m
+}
+
+TEST_F(PhysicsTest, AFrameOnAMovingBodyCarriesTheHeldBodyAndTheBodyTakesTheReaction) {
+    // A platform without gravity moving sideways; the held body's weight pulls it down too.
+    GameObject* platformObject = Make("Platform", {0, 5, 0});
+    Rigidbody* platform = Body(platformObject, false);
+    platform->mass = 9;
+    Box(platformObject, {4, 0.2f, 4});
+    // Local to the platform: 1 up, turned 30 degrees, as the cart stands.
+    const Quaternion local = Quat::Euler(0, 30, 0);
+    GameObject* cartObject = Make("Cart", {0, 6, 0});
+    cartObject->transform()->SetRotation(local);
+    Rigidbody* cart = Body(cartObject);
+    Box(cartObject, {1, 1, 2});
+    ConfigurableJoint* joint = RailJoint(cartObject, platform);
+    joint->SetConnectedFrame({0, 1, 0}, local);
+    Frames(1);
+    platform->SetVelocity({0, 0, 3});
+
+    Frames(50);  // one second
+    const Vector3 railAt = platformObject->transform()->TransformPoint({0, 1, 0});
+    const OffRail off = Off(*cart, railAt, platform->rotation() * local);
+    EXPECT_LT(off.distance, 0.02f);
+    EXPECT_LT(off.degrees, 0.5f);
+    // Carried sideways across its free axis at the platform's speed.
+    const Vector3 across = platform->rotation() * local * Vec3::right;
+    EXPECT_NEAR(Vec3::Dot(cart->velocity(), across), Vec3::Dot(platform->GetPointVelocity(railAt), across), 0.05f);
+    // One kilogram's weight on ten: both fall at g / 10.
+    EXPECT_NEAR(platform->velocity().y, -0.981f, 0.05f);
+    EXPECT_NEAR(cart->velocity().y, -0.981f, 0.05f);
+}
+
+TEST_F(PhysicsTest, SwitchingTheConnectedBodyReadsThePlacedFrameInTheNewBodysSpace) {
+    GameObject* liftObject = Make("Lift", {10, 0, 0});
+    Rigidbody* lift = Body(liftObject, false);
+    lift->isKinematic = true;
+    GameObject* cartObject = Make("Cart", {0, 0, 0});
+    Rigidbody* cart = Body(cartObject);
+    Box(cartObject, {1, 1, 2});
+    ConfigurableJoint* joint = RailJoint(cartObject, nullptr);
+    joint->SetConnectedFrame({0, 0, 0}, Quat::identity);
+    Frames(10);
+    EXPECT_LT(Off(*cart, Vec3::zero, Quat::identity).distance, 0.01f);
+
+    // The same numbers on the lift: the cart is pulled to the lift's origin.
+    joint->SetConnectedBody(lift);
+    ASSERT_TRUE(joint->connectedRotation());
+    Frames(10);
+    EXPECT_LT(Off(*cart, {10, 0, 0}, Quat::identity).distance, 0.05f);
+    // And placed anew on the lift, it follows the lift's motion.
+    joint->SetConnectedFrame({0, 2, 0}, Quat::identity);
+    OnEachStep([&] { lift->MovePosition(lift->position() + Vector3(0, 0.02f, 0)); });
+    Frames(50);
+    EXPECT_LT(Off(*cart, lift->position() + Vector3(0, 2, 0), Quat::identity).distance, 0.05f);
+    EXPECT_GT(cart->position().y, 2.9f);
+}
+
+TEST_F(PhysicsTest, PlacingTheFrameEveryStepHoldsAsStiffAsAFrameLeftAlone) {
+    // Two chains of a light body hanging a heavy one below a rail frame; one frame is
+    // placed again every step. Placing it must not rebuild the joint: a rebuilt joint
+    // is solved afresh, and the heavy body then sags differently (about 0.5 mm here).
+    auto chain = [&](float x, bool placeEveryStep) {
+        GameObject* upper = Make("Upper", {x, 0, 0});
+        Rigidbody* light = Body(upper);
+        light->mass = 1;
+        ConfigurableJoint* rail = RailJoint(upper, nullptr);
+        rail->zMotion = ConfigurableJointMotion::Locked;
+        rail->SetConnectedFrame({x, 0, 0}, Quat::identity);
+        GameObject* lower = Make("Lower", {x, -1, 0});
+        Rigidbody* heavy = Body(lower);
+        heavy->mass = 200;
+        auto* hang = lower->AddComponent<FixedJoint>();
+        hang->SetConnectedBody(light);
+        if (placeEveryStep) OnEachStep([rail, x] { rail->SetConnectedFrame({x, 0, 0}, Quat::identity); });
+        return heavy;
+    };
+    Rigidbody* still = chain(0, false);
+    Rigidbody* placed = chain(5, true);
+    float worst = 0;
+    for (int i = 0; i < 100; ++i) {
+        Frames(1);
+        worst = std::max(worst, std::fabs(placed->position().y - still->position().y));
+    }
+    EXPECT_LT(worst, 1e-4f);
 }
 
 TEST_F(PhysicsTest, DestroyingObjectsFromTriggerMessagesIsSafe) {
@@ -562,6 +728,65 @@ TEST_F(PhysicsTest, LayersThatIgnoreEachOtherNeitherCollideNorTrigger) {
     ball->GetComponent<Rigidbody>()->SetVelocity(Vec3::zero);
     Frames(100);
     EXPECT_NEAR(ball->transform()->position().y, 0.3f, 0.03f);
+}
+
+// A body whose colliders all ignore the floor it overlaps is left alone by the
+// narrowphase; the pair stays in the broadphase, and once any of its
+// colliders may meet the floor again the contact comes at the next step.
+TEST_F(PhysicsTest, ABodySunkInAFloorItIgnoresIsPushedOutOnceAColliderMayMeetItAgain) {
+    constexpr int kBody = 22, kFloor = 23;
+    struct Restore {
+        ~Restore() { Physics::IgnoreLayerCollision(kBody, kFloor, false); }
+    } restore;
+    enum class Ignore { BothByPair, BothByLayer, OneByPair };
+    struct Case {
+        Ignore how;
+        GameObject* cart = nullptr;
+        Listener* log = nullptr;
+        BoxCollider* step = nullptr;
+        BoxCollider* floor = nullptr;
+    };
+    Case cases[] = {{Ignore::BothByPair}, {Ignore::BothByLayer}, {Ignore::OneByPair}};
+    float x = 0;
+    for (Case& c : cases) {
+        GameObject* floor = Make("Floor", {x, -0.5f, 0});
+        c.floor = Box(floor, {4, 1, 4});
+        c.cart = Make("Cart", {x, 0.3f, 0});  // the bottom 0.2 m deep in the floor
+        Body(c.cart, false);
+        BoxCollider* hull = Box(c.cart, {1, 1, 1});
+        GameObject* step = world.CreateGameObject("Step", c.cart->transform());
+        step->transform()->SetLocalPosition({0, 0, 1});
+        c.step = Box(step, {1, 1, 1});
+        c.log = c.cart->AddComponent<Listener>();
+        if (c.how == Ignore::BothByLayer) {
+            c.cart->layer = step->layer = kBody;
+            floor->layer = kFloor;
+        } else {
+            Physics::IgnoreCollision(hull, c.floor);
+            if (c.how == Ignore::BothByPair) Physics::IgnoreCollision(c.step, c.floor);
+        }
+        x += 10;
+    }
+    Physics::IgnoreLayerCollision(kBody, kFloor);
+
+    Frames(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.how));
+        if (c.how == Ignore::OneByPair) {
+            EXPECT_EQ(c.log->events, std::vector<std::string>{"collide:Floor"});
+            EXPECT_GT(c.cart->transform()->position().y, 0.4f);
+            continue;
+        }
+        EXPECT_TRUE(c.log->events.empty());
+        EXPECT_FLOAT_EQ(c.cart->transform()->position().y, 0.3f);
+    }
+
+    Physics::IgnoreLayerCollision(kBody, kFloor, false);
+    Physics::IgnoreCollision(cases[0].step, cases[0].floor, false);
+    Frames(1);
+    for (const Case& c : cases) EXPECT_EQ(c.log->events, std::vector<std::string>{"collide:Floor"});
+    Frames(20);
+    for (const Case& c : cases) EXPECT_GT(c.cart->transform()->position().y, 0.4f);
 }
 
 TEST_F(PhysicsTest, ATriggerCarriedInsideItsBodyDoesNotMeetItButMeetsOthers) {

@@ -117,9 +117,10 @@ TEST_F(CartTest, StartingOnAPieceLeavesAndEntersItAndSettingItAgainDoesTheSame) 
     TrackCart* cart = MakeCart(piece, AtZ(1));
     Steps(1);
     EXPECT_EQ(events, (std::vector<std::string>{"leave:Cart1", "enter:Cart1"}));
-    ASSERT_TRUE(cart->guide);
-    EXPECT_EQ(cart->guide->name, "TrackCartGuide");
-    EXPECT_EQ(cart->guide->transform()->parent(), cart->transform()->parent());
+    // One joint on the cart holds it on fixed track: to the world.
+    ASSERT_TRUE(cart->trackJoint);
+    EXPECT_EQ(cart->trackJoint->gameObject(), cart->gameObject());
+    EXPECT_EQ(cart->trackJoint->connectedBody(), nullptr);
 
     events.clear();
     cart->SetCurrentTrack(piece);
@@ -134,7 +135,7 @@ TEST_F(CartTest, AProbeBeforeThePieceRollsToThePreviousOneInTheSameStepAndOnlyOn
     TrackCart* cart = MakeCart(line[2], SimpleTransform(line[2]->transform()->position() + Vector3(0, 0, 0.05f),
                                                          Quat::identity),
                                1, false);
-    Steps(1);  // Start and the guide
+    Steps(1);  // Start and the track joint
     ASSERT_EQ(cart->CurrentTrack(), line[2]);
     Body(cart)->SetVelocity({0, 0, -10});  // 0.2 ahead: before piece 2 and before piece 1
     Steps(1);
@@ -160,13 +161,51 @@ TEST_F(CartTest, FallOffTrackLeavesTheRailsClearingDistanceBeyondTheEndAndFalls)
     // The check uses the position before the step's motion (2 m/s: 0.04 per step).
     EXPECT_GE(leftAt, 5.5f);
     EXPECT_LT(leftAt, 5.5f + 0.09f);
-    EXPECT_FALSE(cart->guide);
     EXPECT_FALSE(cart->trackJoint);
-    EXPECT_FALSE(cart->guideJoint);
-    EXPECT_EQ(world.Find("TrackCartGuide"), nullptr);
+    EXPECT_TRUE(cart->GetComponents<ConfigurableJoint>().empty());
     Steps(25);
     EXPECT_LT(Body(cart)->position().y, -0.5f);
     EXPECT_EQ(cart->CurrentTrack(), nullptr);
+}
+
+TEST_F(CartTest, ACartOnAPieceThatRidesABodyMovesWithItAndTheBodyCarriesItsWeight) {
+    // A platform without gravity, nine times the cart's mass, with the piece on it.
+    GameObject* platformObject = world.CreateGameObject("Platform");
+    Rigidbody* platform = platformObject->AddComponent<Rigidbody>();
+    platform->mass = 9;
+    platform->useGravity = false;
+    Track* piece = MakePiece("Piece");
+    piece->transform()->SetParent(platformObject->transform(), false);
+    TrackCart* cart = MakeCart(piece, AtZ(2));
+    Steps(1);
+    ASSERT_TRUE(cart->trackJoint);
+    EXPECT_EQ(cart->trackJoint->connectedBody(), platform);
+    platform->SetVelocity({2, 0, 0});
+
+    Steps(50);  // one second
+    // Held on the rails where the platform has taken them: across the piece and level with it.
+    const Vector3 local = platformObject->transform()->InverseTransformPoint(Body(cart)->position());
+    EXPECT_NEAR(local.x, 0, 0.02f);
+    EXPECT_NEAR(local.y, 0, 0.02f);
+    EXPECT_NEAR(Body(cart)->velocity().x, platform->velocity().x, 0.05f);
+    // One kilogram's weight on ten, through the joint: both sink at g / 10.
+    EXPECT_NEAR(platform->velocity().y, -0.981f, 0.05f);
+    EXPECT_NEAR(Body(cart)->velocity().y, -0.981f, 0.05f);
+}
+
+TEST_F(CartTest, DisablingACartTakesAwayEveryJointItHeldAndItFalls) {
+    Track* piece = MakePiece("Piece");
+    SetBrakes(piece, 0, 100);
+    TrackCart* cart = MakeCart(piece, AtZ(2));
+    Steps(3);
+    ASSERT_TRUE(cart->trackJoint);
+    ASSERT_TRUE(cart->brakeJoint);  // standing with brakes to 0: held
+    cart->SetEnabled(false);
+    EXPECT_FALSE(cart->trackJoint);
+    EXPECT_FALSE(cart->brakeJoint);
+    Steps(25);
+    EXPECT_TRUE(cart->GetComponents<Joint>().empty());
+    EXPECT_LT(Body(cart)->position().y, -0.5f);
 }
 
 TEST_F(CartTest, ContinueStraightSlidesOnAlongTheEndTangentWithoutLeaving) {
@@ -328,7 +367,7 @@ TEST_F(CartTest, AStartToStartJoinFlipsCartReversedAndTheDriveKeepsPushingTheCar
     EXPECT_FALSE(cart->cartReversed);
     EXPECT_LT(Body(cart)->position().z, -4);
     EXPECT_GT(lastOwnSpeed, 2.5f);
-    // The guide faces the way the cart does, so the cart was not turned round.
+    // The rail frame faces the way the cart does, so the cart was not turned round.
     EXPECT_LT(Quat::Angle(cart->LastTangent()->rotation, Quat::Euler(0, 180, 0)), 0.5f);
 }
 
