@@ -58,15 +58,16 @@ std::string PrefsFile() {
     return path;
 }
 
-// To the end of the first frame of Level1, headless.
+// To the end of the first frame of Level1, headless, with the configuration
+// fetch from the http:// host started (whether or not anything answers).
 void BM_StartToFirstFrame(benchmark::State& state) {
     Measure(state, {"--headless", "--level", "1", "--frames", "1", "--seed", "1", "--prefs", PrefsFile()});
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->MinTime(1.0)
     ->ReportAggregatesOnly(true);
 
-// The same without the network, as CI plays the levels: the HTTP library
-// stays closed, so this is the game's own start-up.
+// The same without the network, as CI plays the levels: no request at all,
+// so this is the game's own start-up.
 void BM_StartToFirstFrameOffline(benchmark::State& state) {
     Measure(state, {"--headless", "--level", "1", "--frames", "1", "--seed", "1", "--offline", "--prefs", PrefsFile()});
 }

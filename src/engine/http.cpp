@@ -1,10 +1,13 @@
 #include "engine/http.h"
 
+#include "engine/httpconnection.h"
+#include "engine/httpurl.h"
 #include "engine/log.h"
 
 #include <curl/curl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -44,6 +47,13 @@ std::string SchemeOf(const std::string& url) {
     return colon == std::string::npos ? std::string() : url.substr(0, colon);
 }
 
+bool IsHttpsUrl(const std::string& url) {
+    std::string scheme = SchemeOf(url);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme == "https";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -78,6 +88,8 @@ Reachability ReachabilityOf(const std::vector<NetworkInterface>& interfaces) {
 
 // ---------------------------------------------------------------------------
 // HttpRequest
+
+HttpRequest::HttpRequest(std::string url) : url_(std::move(url)) {}
 
 HttpRequest::~HttpRequest() = default;
 
@@ -166,62 +178,82 @@ std::shared_ptr<HttpRequest> HttpClient::Get(const std::string& url) {
         return Refuse(std::move(request),
                       "unsupported URL scheme '" + SchemeOf(url) + "': only http and https can be fetched");
     if (forced_ == Reachability::NotReachable) return Refuse(std::move(request), "offline");
-    if (!EnsureStarted()) return Refuse(std::move(request), "HTTP client failed to start");
 
-    CURL* easy = curl_easy_init();
-    if (!easy) return Refuse(std::move(request), "cannot create a transfer");
-    request->easy_ = easy;
-    request->client_ = this;
     request->maxBody_ = maxBodyBytes_;
+    request->connectTimeout_ = connectTimeout_;
+    request->totalTimeout_ = totalTimeout_;
+    request->deadline_ = std::chrono::steady_clock::now() + totalTimeout_;
+    request->redirectsLeft_ = kMaxRedirects;
+    std::string error;
+    if (!Start(*request, url, &error)) return Refuse(std::move(request), std::move(error));
+    active_.push_back(request);
+    return request;
+}
 
+// Plain http:// stays with our own client; https:// (also when a redirect
+// leads there) needs TLS, which is libcurl's.
+bool HttpClient::Start(HttpRequest& request, const std::string& url, std::string* error) {
+    request.client_ = this;
+    if (IsHttpsUrl(url)) {
+        request.plain_.reset();
+        return StartCurl(request, url, error);
+    }
+    const auto parsed = HttpUrl::Parse(url, error);
+    if (!parsed) return false;
+    const HttpConnection::Limits limits{request.connectTimeout_, request.totalTimeout_, request.deadline_,
+                                        request.maxBody_};
+    request.plain_ = std::make_unique<HttpConnection>(*parsed, request.body_, limits);
+    return true;
+}
+
+bool HttpClient::StartCurl(HttpRequest& request, const std::string& url, std::string* error) {
+    if (!EnsureStarted()) {
+        *error = "HTTP client failed to start";
+        return false;
+    }
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        *error = "cannot create a transfer";
+        return false;
+    }
+    request.easy_ = easy;
+    // What is left of the total after the plain hops that led here.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(request.deadline_ -
+                                                                            std::chrono::steady_clock::now());
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     // The URL was checked above; this also holds for every redirect target.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeout_.count()));
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(request.redirectsLeft_));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout_.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(left.count())));
     // No signals: time-outs must not rely on SIGALRM in a game process.
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // Stops early when the announced length is already too big; the write
     // callback catches bodies of unannounced length.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes_));
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBody_));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::OnWrite);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->curlError_.data());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.curlError_.data());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tramline");
 
     const CURLMcode added = curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
     if (added != CURLM_OK) {
         curl_easy_cleanup(easy);
-        request->easy_ = nullptr;
-        return Refuse(std::move(request), std::string("cannot start transfer: ") + curl_multi_strerror(added));
+        request.easy_ = nullptr;
+        *error = std::string("cannot start transfer: ") + curl_multi_strerror(added);
+        return false;
     }
-    active_.push_back(request);
-    return request;
+    return true;
 }
 
 void HttpClient::Poll() {
-    if (!active_.empty() && multi_) {
-        auto* multi = static_cast<CURLM*>(multi_);
-        int running = 0;
-        const CURLMcode code = curl_multi_perform(multi, &running);
-        if (code != CURLM_OK) Log::Warning("http: curl_multi_perform: {}", curl_multi_strerror(code));
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg != CURLMSG_DONE) continue;
-            // The message dies with the handle's removal, so copy what is needed first.
-            CURL* easy = message->easy_handle;
-            const CURLcode result = message->data.result;
-            char* priv = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
-            Finish(*reinterpret_cast<HttpRequest*>(priv), result);
-        }
-    }
+    PollPlain();
+    PollCurl();
 
-    // Callbacks run after the curl loop: they may start or cancel requests.
+    // Callbacks run after the transfers moved: they may start or cancel requests.
     std::vector<std::shared_ptr<HttpRequest>> finished;
     finished.swap(finished_);
     for (auto& request : finished) {
@@ -233,6 +265,93 @@ void HttpClient::Poll() {
         request->onComplete = nullptr;
         if (callback) callback(*request);
     }
+}
+
+// One poll() without waiting over every plain socket, then each transfer
+// takes its step (lookups and time limits are checked even without events).
+void HttpClient::PollPlain() {
+    std::vector<std::shared_ptr<HttpRequest>> plain;
+    std::vector<pollfd> sockets;
+    for (const auto& request : active_)
+        if (request->plain_) {
+            plain.push_back(request);
+            sockets.push_back({request->plain_->fd(), request->plain_->events(), 0});
+        }
+    if (plain.empty()) return;
+    if (::poll(sockets.data(), sockets.size(), 0) < 0)
+        for (pollfd& item : sockets) item.revents = 0;
+    const auto now = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        HttpRequest& request = *plain[i];
+        request.plain_->Advance(sockets[i].revents, now);
+        const HttpResponseParser& response = request.plain_->response();
+        if (response.headersComplete() && !response.isRedirect()) request.expected_ = response.contentLength();
+        if (request.plain_->finished()) FinishPlain(request);
+    }
+}
+
+void HttpClient::PollCurl() {
+    if (!multi_) return;
+    const bool anyCurl = std::any_of(active_.begin(), active_.end(), [](const auto& r) { return r->easy_ != nullptr; });
+    if (!anyCurl) return;
+    auto* multi = static_cast<CURLM*>(multi_);
+    int running = 0;
+    const CURLMcode code = curl_multi_perform(multi, &running);
+    if (code != CURLM_OK) Log::Warning("http: curl_multi_perform: {}", curl_multi_strerror(code));
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        // The message dies with the handle's removal, so copy what is needed first.
+        CURL* easy = message->easy_handle;
+        const CURLcode result = message->data.result;
+        char* priv = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &priv);
+        Finish(*reinterpret_cast<HttpRequest*>(priv), result);
+    }
+}
+
+void HttpClient::FinishPlain(HttpRequest& request) {
+    const HttpConnection& connection = *request.plain_;
+    const HttpResponseParser& response = connection.response();
+    if (connection.error().empty() && response.isRedirect()) {
+        // Followed: the request goes on. Refused: the connection may be gone, the error is set.
+        if (FollowRedirect(request)) return;
+    } else {
+        request.status_ = response.headersComplete() ? response.status() : 0;
+        if (!connection.error().empty())
+            request.error_ = connection.error();
+        else if (request.status_ < 200 || request.status_ > 299)
+            request.error_ = "HTTP " + std::to_string(request.status_);
+    }
+    request.plain_.reset();
+    Complete(request);
+}
+
+// True when the transfer goes on at the new place; false with the request's
+// error set when the redirect may not be followed.
+bool HttpClient::FollowRedirect(HttpRequest& request) {
+    const HttpConnection& connection = *request.plain_;
+    request.status_ = connection.response().status();
+    if (request.redirectsLeft_ == 0) {
+        request.error_ = "too many redirects: more than " + std::to_string(kMaxRedirects);
+        return false;
+    }
+    const std::string next = connection.url().Resolve(connection.response().location());
+    std::string error;
+    if (!IsWebUrl(next)) {
+        request.error_ = "redirect refused: unsupported URL scheme '" + SchemeOf(next) + "'";
+        return false;
+    }
+    --request.redirectsLeft_;
+    request.body_.clear();
+    request.expected_ = -1;
+    if (!Start(request, next, &error)) {
+        request.plain_.reset();
+        request.error_ = "redirect refused: " + error;
+        return false;
+    }
+    request.status_ = 0;
+    return true;
 }
 
 void HttpClient::Finish(HttpRequest& request, int curlCode) {
@@ -261,9 +380,12 @@ void HttpClient::Finish(HttpRequest& request, int curlCode) {
     } else {
         request.error_ = detail;
     }
-    if (!request.error_.empty()) Log::Info("http: GET {} failed: {}", request.url_, request.error_);
-
     Detach(request);
+    Complete(request);
+}
+
+void HttpClient::Complete(HttpRequest& request) {
+    if (!request.error_.empty()) Log::Info("http: GET {} failed: {}", request.url_, request.error_);
     request.client_ = this;  // until its onComplete has run
     request.done_ = true;
     const auto it = std::find_if(active_.begin(), active_.end(),
@@ -290,6 +412,7 @@ void HttpClient::Cancel(HttpRequest& request) {
 }
 
 void HttpClient::Detach(HttpRequest& request) {
+    request.plain_.reset();
     if (request.easy_) {
         auto* easy = static_cast<CURL*>(request.easy_);
         if (multi_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);

@@ -2,6 +2,8 @@
 // Non-blocking HTTP(S) GET for the main thread: HttpClient starts transfers
 // and moves them forward once per frame in Poll(); each HttpRequest is the
 // handle its caller watches (isDone() to wait, onComplete to be told).
+// http:// goes through the engine's own small client (HttpConnection);
+// https:// through libcurl, opened when the first one starts.
 
 #include "engine/image.h"
 
@@ -18,6 +20,7 @@
 namespace engine {
 
 class HttpClient;
+class HttpConnection;
 
 // What kind of network the game may use. CarrierData is only ever forced
 // (a desktop cannot tell a tethered phone from a LAN); detection gives the other two.
@@ -78,7 +81,7 @@ public:
 
 private:
     friend class HttpClient;
-    explicit HttpRequest(std::string url) : url_(std::move(url)) {}
+    explicit HttpRequest(std::string url);
     static std::size_t OnWrite(char* data, std::size_t size, std::size_t count, void* self);
 
     std::string url_;
@@ -90,7 +93,12 @@ private:
     std::int64_t expected_ = -1;
     std::size_t maxBody_ = 0;
     bool overLimit_ = false;
-    void* easy_ = nullptr;           // the transfer's curl handle while in flight
+    std::chrono::milliseconds connectTimeout_{};
+    std::chrono::milliseconds totalTimeout_{};
+    std::chrono::steady_clock::time_point deadline_;  // of the whole transfer, redirects included
+    int redirectsLeft_ = 0;
+    std::unique_ptr<HttpConnection> plain_;  // an http:// transfer while in flight
+    void* easy_ = nullptr;           // an https:// transfer's curl handle while in flight
     HttpClient* client_ = nullptr;   // set while in flight, so Cancel can reach the client
     std::array<char, 256> curlError_{};  // CURL_ERROR_SIZE
 };
@@ -133,7 +141,14 @@ public:
 private:
     friend class HttpRequest;
     std::shared_ptr<HttpRequest> Refuse(std::shared_ptr<HttpRequest> request, std::string error);
+    bool Start(HttpRequest& request, const std::string& url, std::string* error);
+    bool StartCurl(HttpRequest& request, const std::string& url, std::string* error);
+    void PollPlain();
+    void PollCurl();
+    void FinishPlain(HttpRequest& request);
+    bool FollowRedirect(HttpRequest& request);
     void Finish(HttpRequest& request, int curlCode);
+    void Complete(HttpRequest& request);
     void Cancel(HttpRequest& request);
     void Detach(HttpRequest& request);
     bool EnsureStarted();

@@ -16,7 +16,9 @@
 #include <mutex>
 #include <thread>
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,6 +78,68 @@ Image TestPicture() {
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
+
+// Serves the same bytes to every connection, however wrong they are: reads
+// the request head, writes the reply, holds the connection while the gate is
+// shut (when given one), then closes. Every wait in it is bounded.
+class RawServer {
+public:
+    explicit RawServer(std::string reply, Gate* hold = nullptr) : reply_(std::move(reply)), hold_(hold) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 8) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~RawServer() {
+        stop_ = true;
+        if (hold_) hold_->Open();
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/raw"; }
+    int port = 0;
+    std::atomic<int> served{0};
+
+private:
+    void Serve() {
+        while (!stop_) {
+            pollfd item{listener_, POLLIN, 0};
+            if (::poll(&item, 1, 20) <= 0) continue;
+            const int connection = ::accept(listener_, nullptr, nullptr);
+            if (connection < 0) continue;
+            ReadHead(connection);
+            ::send(connection, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+            ++served;
+            if (hold_) hold_->Wait();
+            ::close(connection);
+        }
+    }
+    static void ReadHead(int connection) {
+        std::string head;
+        char buffer[1024];
+        for (int i = 0; i < 100 && head.find("\r\n\r\n") == std::string::npos; ++i) {
+            pollfd item{connection, POLLIN, 0};
+            if (::poll(&item, 1, 50) <= 0) continue;
+            const ssize_t n = ::recv(connection, buffer, sizeof(buffer), 0);
+            if (n <= 0) return;
+            head.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    std::string reply_;
+    Gate* hold_;
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+bool CurlIsLoaded() { return ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD) != nullptr; }
 
 constexpr const char* kFirstPart = "first part;";
 constexpr const char* kSecondPart = "second part";
@@ -154,6 +218,19 @@ protected:
         });
         server_.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/passwd");
+        });
+        server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+        server_.Get("/rel/a", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("b?stop=2"); });
+        server_.Get("/rel/b", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("relative " + req.get_param_value("stop"), "text/plain");
+        });
+        server_.Get("/to-https", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("https://127.0.0.1:" + std::to_string(port_) + "/text");
+        });
+        server_.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("Host") + "|" + req.get_header_value("User-Agent") + "|" +
+                                req.get_header_value("Connection"),
+                            "text/plain");
         });
 
         server_.set_keep_alive_timeout(1);
@@ -540,4 +617,134 @@ TEST(Reachability, DefaultsAndForcing) {
     EXPECT_EQ(client.reachability(), ReachabilityOf(ListNetworkInterfaces()));
     client.ForceReachability(Reachability::LocalNetwork);
     EXPECT_EQ(client.reachability(), Reachability::LocalNetwork);
+}
+
+TEST_F(HttpTest, RequestNamesTheHostTheGameAndAClose) {
+    auto request = client_.Get(Url("/headers"));
+    ASSERT_TRUE(PollUntilDone(client_, request));
+    ASSERT_TRUE(request->ok()) << request->error();
+    EXPECT_EQ(request->body(), "127.0.0.1:" + std::to_string(port_) + "|Tramline|close");
+}
+
+TEST_F(HttpTest, HostNamesAreLookedUpAndEveryAddressTried) {
+    // localhost may come back as ::1 before 127.0.0.1; the server listens on the latter only.
+    auto request = client_.Get("http://localhost:" + std::to_string(port_) + "/text");
+    EXPECT_FALSE(request->isDone());
+    ASSERT_TRUE(PollUntilDone(client_, request));
+    EXPECT_TRUE(request->ok()) << request->error();
+    EXPECT_EQ(request->body(), "hello tram");
+}
+
+TEST_F(HttpTest, RedirectChains) {
+    struct Case {
+        const char* path;
+        bool ok;
+        const char* bodyOrError;
+        int hits;
+    };
+    const Case cases[] = {
+        {"/rel/a", true, "relative 2", 2},
+        {"/loop", false, "too many redirects: more than 5", HttpClient::kMaxRedirects + 1},
+        {"/to-file", false, "redirect refused: unsupported URL scheme 'file'", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        hits_ = 0;
+        auto request = client_.Get(Url(c.path));
+        ASSERT_TRUE(PollUntilDone(client_, request));
+        EXPECT_EQ(request->ok(), c.ok);
+        EXPECT_EQ(c.ok ? request->body() : request->error(), c.bodyOrError);
+        EXPECT_EQ(hits_, c.hits);
+        EXPECT_EQ(request->url(), Url(c.path));
+    }
+}
+
+// Each ctest case is a process of its own, so libcurl is closed when it starts.
+TEST_F(HttpTest, PlainHttpLeavesLibcurlClosedUntilARedirectToHttps) {
+    const bool loadedBefore = CurlIsLoaded();
+    auto plain = client_.Get(Url("/hop/2"));
+    ASSERT_TRUE(PollUntilDone(client_, plain));
+    EXPECT_TRUE(plain->ok()) << plain->error();
+    if (!loadedBefore) {
+        EXPECT_FALSE(CurlIsLoaded());
+    }
+
+    // The server speaks no TLS, so the handshake fails, but it is libcurl's.
+    auto secure = client_.Get(Url("/to-https"));
+    ASSERT_TRUE(PollUntilDone(client_, secure));
+    EXPECT_FALSE(secure->ok());
+    EXPECT_FALSE(secure->error().empty());
+    EXPECT_TRUE(CurlIsLoaded());
+}
+
+TEST(HttpRawServer, ResponsesAsTheNetworkMayBringThem) {
+    std::signal(SIGPIPE, SIG_IGN);
+    struct Case {
+        const char* name;
+        std::string reply;
+        bool ok;
+        long status;
+        std::string body;
+        std::string error;  // its beginning
+    };
+    const Case cases[] = {
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\ntram\r\n5\r\nline!\r\n0\r\n\r\n", true,
+         200, "tramline!", ""},
+        {"to the close", "HTTP/1.0 200 OK\r\n\r\nold server", true, 200, "old server", ""},
+        {"truncated body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort", false, 200, "short",
+         "connection closed after 5 of 100 body bytes"},
+        {"truncated chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nA\r\nabc", false, 200, "abc",
+         "connection closed inside the chunked body"},
+        {"empty reply", "", false, 0, "", "empty reply from server"},
+        {"not http", "SSH-2.0-OpenSSH\r\n", false, 0, "", "malformed status line"},
+        {"bad length", "HTTP/1.1 200 OK\r\nContent-Length: 0x10\r\n\r\n", false, 0, "", "malformed Content-Length"},
+        {"chunk over the limit", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10000\r\n", false, 200, "",
+         "response body larger than the limit of 1024 bytes"},
+        {"server error", "HTTP/1.1 503 Busy\r\nContent-Length: 4\r\n\r\nbusy", false, 503, "busy", "HTTP 503"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer server(c.reply);
+        ASSERT_GT(server.port, 0);
+        HttpClient client;
+        client.SetMaxBodyBytes(1024);
+        auto request = client.Get(server.Url());
+        ASSERT_TRUE(PollUntilDone(client, request));
+        EXPECT_EQ(request->ok(), c.ok) << request->error();
+        EXPECT_EQ(request->status(), c.status);
+        EXPECT_EQ(request->body(), c.body);
+        EXPECT_EQ(request->error().rfind(c.error, 0), 0u) << request->error();
+    }
+}
+
+TEST(HttpRawServer, StalledBodyRunsIntoTheTotalTimeOut) {
+    std::signal(SIGPIPE, SIG_IGN);
+    Gate hold;
+    RawServer server("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", &hold);
+    ASSERT_GT(server.port, 0);
+    HttpClient client;
+    client.SetTotalTimeout(200ms);
+    auto request = client.Get(server.Url());
+    ASSERT_TRUE(PollUntilDone(client, request));
+    hold.Open();
+    EXPECT_FALSE(request->ok());
+    EXPECT_EQ(request->error().rfind("timed out: ", 0), 0u) << request->error();
+    EXPECT_EQ(request->body(), "abc");
+    EXPECT_EQ(request->bytesExpected(), 10);
+}
+
+TEST_F(HttpTest, CancelWhileConnectingClosesWithoutACallback) {
+    UnansweredPort unanswered;
+    ASSERT_GT(unanswered.port, 0);
+    int calls = 0;
+    auto request = client_.Get("http://127.0.0.1:" + std::to_string(unanswered.port) + "/text");
+    request->onComplete = [&](const HttpRequest&) { ++calls; };
+    for (int i = 0; i < 3; ++i) client_.Poll();
+    ASSERT_FALSE(request->isDone()) << request->error();
+    request->Cancel();
+    EXPECT_TRUE(request->isDone());
+    EXPECT_EQ(request->error(), "cancelled");
+    EXPECT_EQ(client_.pendingCount(), 0u);
+    for (int i = 0; i < 3; ++i) client_.Poll();
+    EXPECT_EQ(calls, 0);
 }

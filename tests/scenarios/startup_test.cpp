@@ -43,13 +43,16 @@ TEST(Startup, AnOfflineHeadlessLevelLoadsNoLibraryItDoesNotUse) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Startup, AnOnlineRunLoadsTheHttpLibraryForItsFirstFetch) {
+TEST(Startup, AnOnlineRunFetchesItsPlainHttpConfigurationWithoutTheHttpLibrary) {
     const auto dir = RunFolder("online");
     const std::string prefs = (dir / "prefs.sqlite3").string();
-    // Nothing listens on the configured host here: the fetch fails, the run goes on.
+    // The configured host is an http:// one, which the engine's own client
+    // fetches; libcurl is for https:// only. Whether anything listens there
+    // or not, the run goes on.
     ProgramRun run = TramlineShowingLoads("--headless --level 1 --frames 30 --seed 1 --prefs " + prefs);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("file=libcurl"), std::string::npos);
+    EXPECT_NE(run.output.find("XML Reader Start"), std::string::npos) << "the configuration fetch did not start";
+    EXPECT_EQ(run.output.find("file=libcurl"), std::string::npos);
     EXPECT_EQ(run.output.find("file=libSDL2"), std::string::npos);
     std::filesystem::remove_all(dir);
 }
