@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -356,8 +357,14 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenStore(const std::string& p
     return fileStore(std::move(fresh.db));
 }
 
+namespace {
+// Shared by every store, so that a store opened in place of another never
+// answers a revision the other gave.
+std::atomic<std::uint64_t> storeWrites{0};
+}  // namespace
+
 PreferenceStore::PreferenceStore(std::string path, sqlite3* db, bool inMemory)
-    : path_(std::move(path)), db_(db), inMemory_(inMemory) {
+    : path_(std::move(path)), db_(db), inMemory_(inMemory), ownWrites_(++storeWrites) {
     if (!db_) return;
     auto prepare = [&](const char* sql, sqlite3_stmt** statement) {
         if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) != SQLITE_OK)
@@ -366,12 +373,14 @@ PreferenceStore::PreferenceStore(std::string path, sqlite3* db, bool inMemory)
     prepare("SELECT kind, int_value, text_value FROM prefs WHERE key = ?1", &select_);
     prepare("INSERT OR REPLACE INTO prefs (key, kind, int_value, text_value) VALUES (?1, 0, ?2, NULL)", &setInt_);
     prepare("INSERT OR REPLACE INTO prefs (key, kind, int_value, text_value) VALUES (?1, 1, NULL, ?2)", &setString_);
+    prepare("PRAGMA data_version", &dataVersion_);
 }
 
 PreferenceStore::~PreferenceStore() {
     sqlite3_finalize(select_);
     sqlite3_finalize(setInt_);
     sqlite3_finalize(setString_);
+    sqlite3_finalize(dataVersion_);
     // Closing the last connection checkpoints the WAL back into the file.
     if (db_) sqlite3_close_v2(db_);
 }
@@ -392,6 +401,7 @@ bool PreferenceStore::Read(const std::string& key, PrefEntry& entry) const {
 }
 
 void PreferenceStore::Commit(sqlite3_stmt* statement, const std::string& key) {
+    ownWrites_ = ++storeWrites;
     if (!statement) {
         Log::Error("preference '{}' was not saved: the store is not open", key);
         return;
@@ -441,6 +451,15 @@ bool PreferenceStore::HasKey(const std::string& key) const {
     return Read(key, entry);
 }
 
+std::uint64_t PreferenceStore::Revision() const {
+    // data_version moves only for other connections' commits, our own writes are counted here.
+    std::uint64_t others = 0;
+    if (dataVersion_ && sqlite3_step(dataVersion_) == SQLITE_ROW)
+        others = static_cast<std::uint64_t>(sqlite3_column_int64(dataVersion_, 0));
+    if (dataVersion_) sqlite3_reset(dataVersion_);
+    return (others << 32) ^ ownWrites_;
+}
+
 std::vector<PrefEntry> PreferenceStore::List() const {
     std::vector<PrefEntry> entries;
     if (!db_) return entries;
@@ -456,6 +475,7 @@ std::vector<PrefEntry> PreferenceStore::List() const {
 
 void PreferenceStore::ResetAll() {
     if (!db_) return;
+    ownWrites_ = ++storeWrites;
     SqlResult result = Query(db_, "DELETE FROM prefs");
     if (!result.ok()) Log::Error("cannot reset preferences in {}: {}", path_, result.message);
 }

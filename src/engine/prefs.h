@@ -74,6 +74,12 @@ public:
 
     bool HasKey(const std::string& key) const;
 
+    // A number that differs from the last answer whenever a value may have
+    // changed since: a write through this store, or a commit by another
+    // connection to the file. A reader that keeps a value reads it again only
+    // when this moved, at about half the cost of a read.
+    std::uint64_t Revision() const;
+
     // Every entry, sorted by the bytes of the key.
     std::vector<PrefEntry> List() const;
 
@@ -99,6 +105,8 @@ private:
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* setInt_ = nullptr;
     sqlite3_stmt* setString_ = nullptr;
+    sqlite3_stmt* dataVersion_ = nullptr;
+    std::uint64_t ownWrites_ = 0;
     mutable bool readFailureReported_ = false;
 };
 

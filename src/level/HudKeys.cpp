@@ -13,10 +13,11 @@ using engine::KeyCode;
 
 int HudKeys::PushDirection() const {
     const auto& input = world().Get<engine::Input>();
+    const float stick = input.GetAxisRaw("Gamepad LeftX");
     const bool right = input.GetKey(KeyCode::RightArrow) || input.GetKey(KeyCode::GamepadRightShoulder) ||
-                       input.GetKey(KeyCode::GamepadDPadRight) || input.GetAxisRaw("Gamepad LeftX") > stickDeadZone;
+                       input.GetKey(KeyCode::GamepadDPadRight) || stick > stickDeadZone;
     const bool left = input.GetKey(KeyCode::LeftArrow) || input.GetKey(KeyCode::GamepadLeftShoulder) ||
-                      input.GetKey(KeyCode::GamepadDPadLeft) || input.GetAxisRaw("Gamepad LeftX") < -stickDeadZone;
+                      input.GetKey(KeyCode::GamepadDPadLeft) || stick < -stickDeadZone;
     return right == left ? 0 : (right ? 1 : -1);
 }
 

@@ -12,15 +12,34 @@
 namespace Halvorn::Track {
 
 namespace {
-void SetText(engine::GameObject* g, const std::string& text) {
+const std::string kStop = "Stop";
+
+// Writes the label made by `format` unless the text already shows the one made
+// from the same inputs: the readouts change a few times a second, the frames come faster.
+template <class Format>
+void SetText(engine::GameObject* g, HudReadout::Shown& shown, const HudReadout::Shown& now, Format format) {
     if (!g) return;
-    if (auto* t = g->GetComponent<engine::ui::Text>()) t->text = text;
+    auto* t = g->GetComponent<engine::ui::Text>();
+    if (!t) return;
+    if (now.keyed && shown.keyed && now.key == shown.key && now.stop == shown.stop && now.name == shown.name &&
+        t->text == shown.text)
+        return;
+    shown = now;
+    shown.text = format();
+    t->text = shown.text;
 }
 }  // namespace
 
+engine::Rigidbody* HudReadout::Body() const {
+    engine::GameObject* g = cart.get();
+    if (!g) return nullptr;
+    engine::Rigidbody* body = body_.get();
+    if (!body || body->gameObject() != g) body_ = body = g->GetComponent<engine::Rigidbody>();
+    return body;
+}
+
 float HudReadout::Speed() const {
-    if (!cart) return 0;
-    auto* body = cart->GetComponent<engine::Rigidbody>();
+    engine::Rigidbody* body = Body();
     return body ? engine::Vec3::Magnitude(body->velocity()) : 0.0f;
 }
 
@@ -42,10 +61,16 @@ std::string HudReadout::StopLabel(const std::string& name, float metres) {
 }
 
 void HudReadout::Update() {
-    SetText(speedText.get(), SpeedLabel(Speed()));
+    const float speed = Speed();
+    SetText(speedText.get(), speedShown_, {true, std::lround(speed * 3.6f), 0, {}, {}}, [&] { return SpeedLabel(speed); });
     const int next = NextStop();
-    const std::string name = next >= 0 && next < static_cast<int>(stopNames.size()) ? stopNames[static_cast<size_t>(next)] : "Stop";
-    SetText(stopText.get(), next < 0 ? std::string() : StopLabel(name, stops[static_cast<size_t>(next)] - travelled));
+    const float metres = next < 0 ? 0.0f : stops[static_cast<size_t>(next)] - travelled;
+    // Only whole metres have a key of their own; tenths of a kilometre are formatted each frame.
+    const bool keyed = next < 0 || metres < 1000;
+    const std::string& name = next >= 0 && next < static_cast<int>(stopNames.size()) ? stopNames[static_cast<size_t>(next)] : kStop;
+    SetText(stopText.get(), stopShown_, {keyed, next >= 0 && keyed ? std::lround(metres) : 0, next, name, {}}, [&] {
+        return next < 0 ? std::string() : StopLabel(name, metres);
+    });
 }
 
 namespace {

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class Rigidbody;
+}
+
 namespace Halvorn::Track {
 
 class HudReadout : public engine::Behaviour {
@@ -27,6 +31,22 @@ public:
     int NextStop() const;
     static std::string SpeedLabel(float metresPerSecond);
     static std::string StopLabel(const std::string& name, float metres);
+
+    // What a label was made from: it is formatted again only when the number
+    // it shows changes (or something else rewrote the text). Unkeyed labels
+    // are made every frame.
+    struct Shown {
+        bool keyed = false;
+        long long key = 0;
+        int stop = 0;
+        std::string name;
+        std::string text;
+    };
+
+private:
+    engine::Rigidbody* Body() const;
+    mutable engine::Ref<engine::Rigidbody> body_;
+    Shown speedShown_, stopShown_;
 };
 
 }  // namespace Halvorn::Track

@@ -263,7 +263,11 @@ void Track::OnDestroy() {
 
 // ---- Collider wiring -------------------------------------------------------
 
-MeshCollider* Track::OwnCollider() const { return GetComponent<MeshCollider>(); }
+MeshCollider* Track::OwnCollider() const {
+    MeshCollider* own = ownCollider_.get();
+    if (!own) ownCollider_ = own = GetComponent<MeshCollider>();
+    return own;
+}
 
 void Track::GenerateCollider() {
     MeshCollider* own = OwnCollider();
@@ -276,11 +280,31 @@ void Track::GenerateCollider() {
 namespace {
 
 bool HasUsableMesh(const Collider* c) {
-    auto* mesh = dynamic_cast<const MeshCollider*>(c);
+    auto* mesh = engine::ComponentCast<MeshCollider>(c);
     return !mesh || mesh->sharedMesh();
 }
 
 }  // namespace
+
+void Track::AppendIgnoreState(std::vector<std::uintptr_t>& out) const {
+    auto word = [&out](const void* p) { out.push_back(reinterpret_cast<std::uintptr_t>(p)); };
+    word(this);
+    word(PrevTrack());
+    word(NextTrack());
+    const MeshCollider* own = OwnCollider();
+    word(own);
+    if (own) {
+        word(own->sharedMesh().get());
+        out.push_back(own->enabled());
+        out.push_back(own->sharedMesh() && !own->sharedMesh()->vertices().empty());
+    }
+    out.push_back(ignoredColliders.size());
+    for (const Ref<Collider>& c : ignoredColliders) {
+        const Collider* other = c.get();
+        word(other);
+        if (other) out.push_back(other->enabled() * 2 + HasUsableMesh(other));
+    }
+}
 
 void Track::Ignore(Collider* other, bool ignore) {
     if (!other || !other->enabled() || !HasUsableMesh(other)) return;

@@ -17,6 +17,7 @@
 #include "engine/mesh.h"
 #include "engine/object.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -123,6 +124,10 @@ public:
     void DisableIgnoredColliders();
     // This piece ignores the carts riding `other` too (pieces that overlap at a junction).
     void IgnoreCartsOf(const Track& other) { IgnoreList(other.ignoredColliders, true); }
+    // Appends everything IgnoreCartsOf depends on, from either side: the links,
+    // the piece's collider and mesh, and each listed collider with what the
+    // pair rule reads of it. Equal states ignore the same pairs.
+    void AppendIgnoreState(std::vector<std::uintptr_t>& out) const;
 
     // The source meshes as level data gives them: built-in art by name, or a mesh.
     RailArtMesh RailMeshArt() const { return {railMesh}; }
@@ -155,6 +160,8 @@ private:
     void IgnoreList(const std::vector<engine::Ref<engine::Collider>>& colliders, bool ignore);
 
     bool firstEnableDone_ = false;
+    // Found once: components are only added behind it, so it stays the first while it lives.
+    mutable engine::Ref<engine::MeshCollider> ownCollider_;
 };
 
 }  // namespace Halvorn::Track

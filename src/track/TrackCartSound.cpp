@@ -1,6 +1,7 @@
 #include "track/TrackCartSound.h"
 
 #include "engine/physics.h"
+#include "engine/prefs.h"
 #include "engine/serialize.h"
 #include "engine/time.h"
 #include "engine/transform.h"
@@ -50,13 +51,24 @@ void TrackCartSound::FixedUpdate() {
     }
     lastSpeed = speed;
     lastIntensity = intensity;
-    // The sound switch is read every step, so the rolling picks up again the
+    // The sound switch is followed every step, so the rolling picks up again the
     // moment the player turns the sound back on, at the speed of that moment.
-    if (!Progress::LevelSoundsOn()) {
+    if (!SoundsOn()) {
         Silence();
         return;
     }
     for (CartSoundClipInfo& layer : clips) UpdateLayer(layer, speed, intensity);
+}
+
+bool TrackCartSound::SoundsOn() {
+    const engine::PreferenceStore& store = engine::Preferences::Store();
+    const std::uint64_t revision = store.Revision();
+    if (&store != switchStore_ || revision != switchRevision_) {
+        soundsOn_ = Progress::LevelSoundsOn();
+        switchStore_ = &store;
+        switchRevision_ = revision;
+    }
+    return soundsOn_;
 }
 
 void TrackCartSound::Silence() {

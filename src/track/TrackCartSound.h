@@ -9,9 +9,11 @@
 #include "engine/audio.h"
 #include "engine/object.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
+class PreferenceStore;
 class Rigidbody;
 }
 
@@ -46,6 +48,12 @@ private:
     void UpdateLayer(CartSoundClipInfo& layer, float speed, float intensity);
     void Silence();
     engine::AudioSource* AllocateSource();
+    // The game's sound switch, read again only when the store says it may have changed.
+    bool SoundsOn();
+
+    const engine::PreferenceStore* switchStore_ = nullptr;
+    std::uint64_t switchRevision_ = 0;
+    bool soundsOn_ = false;
 };
 
 }  // namespace Halvorn::Track

@@ -78,12 +78,15 @@ SimpleTransform TrackCurve::GetPointAt(float t) const {
     return SimpleTransform(m.pos, GetRotation(m, t));
 }
 
+// The projection written out with glm (the operations of Vec3::Project, Dot and
+// Magnitude, in their order): GetFraction runs it ten times per cart and step.
 float TrackCurve::NearestPartOfSegment(const Vector3& point, const Vector3& a, const Vector3& b) {
-    Vector3 ab = b - a;
-    Vector3 proj = Vec3::Project(point - a, ab);
-    if (Vec3::Dot(proj, ab) <= 0) return 0;
-    if (Vec3::SqrMagnitude(proj) > Vec3::SqrMagnitude(ab)) return 1;
-    return Vec3::Magnitude(proj) / Vec3::Magnitude(ab);
+    const Vector3 ab = b - a;
+    const float sq = glm::dot(ab, ab);
+    const Vector3 proj = sq < Scalar::Epsilon ? Vec3::zero : ab * (glm::dot(point - a, ab) / sq);
+    if (glm::dot(proj, ab) <= 0) return 0;
+    if (glm::dot(proj, proj) > sq) return 1;
+    return glm::length(proj) / glm::length(ab);
 }
 
 float TrackCurve::DistanceFromSegment(const Vector3& point, const Vector3& a, const Vector3& b) {
@@ -112,8 +115,9 @@ float TrackCurve::GetFraction(const Vector3& localPos) const {
     float result = 0;
     for (int k = 0; k < 10; ++k) {
         Vector3 b = positions[static_cast<std::size_t>(k + 1)];
+        // DistanceFromSegment, with the part it works out taken once.
         float part = NearestPartOfSegment(localPos, a, b);
-        float dist = DistanceFromSegment(localPos, a, b);
+        float dist = glm::length(localPos - (a + (b - a) * part));
         if (dist < best) {
             best = dist;
             result = static_cast<float>(k) / 10.0f + part / 10.0f;

@@ -56,11 +56,21 @@ Track* TrackSwitcher::Target() const {
 }
 
 void TrackSwitcher::IgnoreCartsAtTheJunction() {
-    std::vector<Track*> pieces{track.get()};
-    for (auto& candidate : positions) pieces.push_back(candidate.get());
-    for (Track* a : pieces)
-        for (Track* b : pieces)
+    // Renewed only when something the pair rule reads has changed: the pieces,
+    // their links (relinking undoes a neighbour's ignoring), their colliders and
+    // meshes, or the carts they list.
+    ignoreStateNow_.clear();
+    pieces_.assign(1, track.get());
+    for (auto& candidate : positions) pieces_.push_back(candidate.get());
+    for (Track* p : pieces_)
+        if (p) p->AppendIgnoreState(ignoreStateNow_);
+        else ignoreStateNow_.push_back(0);
+    if (ignoreStateNow_ == ignoreState_) return;
+    for (Track* a : pieces_)
+        for (Track* b : pieces_)
             if (a && b && a != b) a->IgnoreCartsOf(*b);
+    // Ignoring changes nothing that the state holds, so it is the state after too.
+    std::swap(ignoreState_, ignoreStateNow_);
 }
 
 void TrackSwitcher::FixedUpdate() {

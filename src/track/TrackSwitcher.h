@@ -11,6 +11,7 @@
 
 #include "engine/object.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,9 @@ private:
     // The branches' first pieces overlap the junction's end: none of them
     // bumps a cart riding another, linked or not.
     void IgnoreCartsAtTheJunction();
+
+    std::vector<Track*> pieces_;
+    std::vector<std::uintptr_t> ignoreState_, ignoreStateNow_;
 };
 
 }  // namespace Halvorn::Track

@@ -8,6 +8,9 @@
 #include "menu/SceneVocabulary.h"
 #include "tram/StopNumber.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace Halvorn::Track {
 
 void CharactersAi::Start() {
@@ -30,8 +33,17 @@ void CharactersAi::Update() {
     if (isMoving) return;
     const float dt = engine::Time::deltaTime();
     engine::Transform* t = transform();
-    t->SetLocalRotation(engine::Quat::Slerp(t->localRotation(), engine::Quat::Euler(0, currentRotationAngle, 0), dt * 5.0f));
+    t->SetLocalRotation(engine::Quat::Slerp(t->localRotation(), SeatRotation(), dt * 5.0f));
     if (setToSeatPositionValues) t->SetLocalPosition(engine::Vec3::Lerp(t->localPosition(), seatPosition, dt * 1.1f));
+}
+
+const engine::Quaternion& CharactersAi::SeatRotation() {
+    if (!seatRotationKnown_ || std::bit_cast<std::uint32_t>(seatRotationAngle_) != std::bit_cast<std::uint32_t>(currentRotationAngle)) {
+        seatRotation_ = engine::Quat::Euler(0, currentRotationAngle, 0);
+        seatRotationAngle_ = currentRotationAngle;
+        seatRotationKnown_ = true;
+    }
+    return seatRotation_;
 }
 
 const char* CharactersAi::IdleTrigger(int randomNum) {

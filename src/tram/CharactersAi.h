@@ -22,6 +22,13 @@ public:
     void StartAnimation();
     // The idle trigger that `randomNum` chooses.
     static const char* IdleTrigger(int randomNum);
+
+private:
+    // The seat heading as a rotation, worked out again only when the angle changes.
+    const engine::Quaternion& SeatRotation();
+    bool seatRotationKnown_ = false;
+    float seatRotationAngle_ = 0.0f;
+    engine::Quaternion seatRotation_{1, 0, 0, 0};
 };
 
 }  // namespace Halvorn::Track

@@ -22,6 +22,12 @@ using engine::Vector3;
 
 namespace {
 
+// Quat::Euler(degrees, 0, 0) without its two turns by zero: those are the
+// identity to the bit, so the product, and the rotation, are the same.
+engine::Quaternion PitchOnly(float degrees) {
+    return engine::Quat::identity * engine::Quat::AngleAxis(degrees, engine::Vec3::right) * engine::Quat::identity;
+}
+
 engine::GameObject* Part(engine::World& world, const char* name, engine::Transform* parent, const Vector3& at,
                          engine::MeshPtr mesh, const engine::Color& color) {
     engine::GameObject* g = world.CreateGameObject(name, parent);
@@ -128,8 +134,9 @@ void PassengerFigure::Start() {
             engine::Physics::IgnoreCollision(own, theirs, true);
 }
 
-bool PassengerFigure::Settled() const {
-    auto* walker = GetComponent<CharactersAi>();
+bool PassengerFigure::Settled() {
+    CharactersAi* walker = walker_.get();
+    if (!walker) walker_ = walker = GetComponent<CharactersAi>();
     return walker && walker->enabled() && !walker->loop && !walker->isMoving && walker->WalkOver();
 }
 
@@ -159,9 +166,15 @@ void PassengerFigure::LateUpdate() {
     // Seated, the hips come down to seat height.
     if (pose_) {
         const float drop = seated ? kSeatHeight - height * 0.47f : 0.0f;
-        Vector3 at = pose_->transform()->localPosition();
-        at.y = engine::Scalar::MoveTowards(at.y, drop, 1.5f * dt);
-        pose_->transform()->SetLocalPosition(at);
+        engine::Transform* pose = pose_->transform();
+        const float y = pose->localPosition().y;
+        const float to = engine::Scalar::MoveTowards(y, drop, 1.5f * dt);
+        // Nothing in the pose collides, so leaving a height that did not change costs nothing else.
+        if (std::bit_cast<std::uint32_t>(to) != std::bit_cast<std::uint32_t>(y)) {
+            Vector3 at = pose->localPosition();
+            at.y = to;
+            pose->SetLocalPosition(at);
+        }
     }
     PoseLimb(0, legL_, legPitch - stride);
     PoseLimb(1, legR_, legPitch + stride);
@@ -172,13 +185,14 @@ void PassengerFigure::LateUpdate() {
 // A figure at rest holds the same angles frame after frame: the rotation is
 // worked out again only when the angle changed or something else turned the limb.
 void PassengerFigure::PoseLimb(int index, engine::Ref<engine::GameObject>& limb, float pitch) {
-    if (!limb) return;
-    engine::Transform* t = limb->transform();
+    engine::GameObject* g = limb.get();
+    if (!g) return;
+    engine::Transform* t = g->transform();
     LimbPose& held = limbPoses_[static_cast<std::size_t>(index)];
     if (held.valid && std::bit_cast<std::uint32_t>(held.pitch) == std::bit_cast<std::uint32_t>(pitch) &&
         std::memcmp(&held.rotation, &t->localRotation(), sizeof held.rotation) == 0)
         return;
-    t->SetLocalRotation(engine::Quat::Euler(pitch, 0, 0));
+    t->SetLocalRotation(PitchOnly(pitch));
     held = {true, pitch, t->localRotation()};
 }
 

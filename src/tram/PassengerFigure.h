@@ -12,6 +12,8 @@
 
 namespace Halvorn::Track {
 
+class CharactersAi;
+
 class PassengerFigure : public engine::Behaviour {
 public:
     float height = 1.75f;
@@ -36,7 +38,7 @@ public:
     static constexpr float kShadowLift = 0.03f;    // above the feet, clear of the ground's depth
 
 private:
-    bool Settled() const;
+    bool Settled();
     struct LimbPose {
         bool valid = false;
         float pitch = 0.0f;
@@ -44,6 +46,8 @@ private:
     };
     void PoseLimb(int index, engine::Ref<engine::GameObject>& limb, float pitch);
     engine::Ref<engine::GameObject> pose_, legL_, legR_, armL_, armR_, shadow_;
+    // The walk on the same object, found again only while there is none.
+    engine::Ref<CharactersAi> walker_;
     engine::Vector3 lastLocal_{0, 0, 0};
     engine::Transform* lastParent_ = nullptr;
     float phase_ = 0.0f;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -601,6 +602,46 @@ TEST_F(Prefs, ResetAllEmptiesTheStoreWhichKeepsWorking) {
     auto store = PreferenceStore::Open(path_);
     ASSERT_EQ(store->List().size(), 1u);
     EXPECT_EQ(store->GetInt("c"), 3);
+}
+
+TEST_F(Prefs, RevisionMovesWithEveryWriteFromAnyConnectionAndOnlyThen) {
+    auto store = PreferenceStore::Open(path_);
+    auto other = PreferenceStore::Open(path_);
+    ASSERT_FALSE(store->inMemory());
+    store->SetInt("sound", 0);
+    std::uint64_t seen = store->Revision();
+    EXPECT_EQ(store->GetInt("sound"), 0);
+    EXPECT_TRUE(store->HasKey("sound"));
+    (void)store->List();
+    EXPECT_EQ(store->Revision(), seen) << "reads change nothing";
+
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"own int", [&] { store->SetInt("sound", 1); }},
+        {"own string", [&] { store->SetString("name", "Ana"); }},
+        {"own reset", [&] { store->ResetAll(); }},
+        {"the same value again", [&] { store->SetInt("sound", 1); }},
+        {"another connection", [&] { other->SetInt("sound", 0); }},
+        {"another connection's reset", [&] { other->ResetAll(); }},
+    };
+    for (const auto& [what, write] : writes) {
+        write();
+        const std::uint64_t now = store->Revision();
+        EXPECT_NE(now, seen) << what;
+        EXPECT_EQ(store->Revision(), now) << what << ": steady until the next write";
+        seen = now;
+    }
+}
+
+TEST_F(Prefs, AStoreOpenedInPlaceOfAnotherNeverRepeatsItsRevision) {
+    std::vector<std::uint64_t> revisions;
+    for (int round = 0; round < 3; ++round) {
+        auto store = round == 1 ? PreferenceStore::OpenInMemory() : PreferenceStore::Open(path_);
+        revisions.push_back(store->Revision());
+        store->SetInt("n", round);
+        revisions.push_back(store->Revision());
+    }
+    std::sort(revisions.begin(), revisions.end());
+    EXPECT_EQ(std::adjacent_find(revisions.begin(), revisions.end()), revisions.end());
 }
 
 // Sets or unsets environment variables for its lifetime.

@@ -234,6 +234,42 @@ TEST_F(TramLooks, TheHudReadsTheSpeedAndTheDistanceToTheNextStop) {
     EXPECT_EQ(HudReadout::StopLabel("End", 1520), "End 1.5 km");
 }
 
+TEST_F(TramLooks, TheHudReadoutsFollowEveryChangeOfWhatTheyShow) {
+    LoadLine(0);
+    auto* readout = world.FindObjectOfType<HudReadout>(true);
+    ASSERT_TRUE(readout);
+    readout->gameObject()->SetActive(true);
+    auto label = [&](const char* name) -> std::string& { return Find(name)->GetComponent<engine::ui::Text>()->text; };
+    const struct {
+        float stop, travelled;
+        const char* name;
+        const char* overwrite;  // another writer's text put there before the frame
+        const char* shown;
+    } cases[] = {
+        {2500, 1000, "Far", nullptr, "Far 1.5 km"},
+        {2500, 1060, "Far", nullptr, "Far 1.4 km"},
+        {100, 0, "Far", nullptr, "Far 100 m"},
+        {100, 0, "Far", "stale", "Far 100 m"},
+        {100, 0, "Near", nullptr, "Near 100 m"},
+        {100, 0.4f, "Near", nullptr, "Near 100 m"},
+        {100, 0.6f, "Near", nullptr, "Near 99 m"},
+        {100, 99.6f, "Near", nullptr, ""},
+        {100, 0, "Near", nullptr, "Near 100 m"},
+    };
+    for (auto& c : cases) {
+        readout->stops = {c.stop};
+        readout->stopNames = {c.name};
+        readout->travelled = c.travelled;
+        if (c.overwrite) label("StopText") = c.overwrite;
+        Run(0.02);
+        EXPECT_EQ(label("StopText"), c.shown) << c.stop - c.travelled << " " << c.name;
+    }
+    EXPECT_EQ(label("SpeedText"), "0 km/h");
+    label("SpeedText") = "stale";
+    Run(0.02);
+    EXPECT_EQ(label("SpeedText"), "0 km/h") << "the same speed is written again over another writer's text";
+}
+
 TEST(LevelFiles, EveryTriggerNameIsUsedBySomeLevel) {
     // What the builder writes on its own: the park, the station stop, the AI trams' reveal volumes.
     std::set<std::string> used{"parkTrigger", "station1Trigger"};

@@ -13,6 +13,10 @@
 #include "menu/PrefKeys.h"
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 using namespace trackTest;
 
@@ -199,6 +203,35 @@ TEST_F(RollingSound, TheSoundSwitchSilencesItAndTurnsItBackOn) {
     ASSERT_TRUE(Layer("rumble")) << "plays again";
     EXPECT_NEAR(Layer("rumble")->volume, volume, 1e-3f);
     EXPECT_EQ(sound->sources.size(), 1u) << "the layer took its old source back";
+}
+
+// The switch kept in the file reaches a running level whoever writes it: the
+// settings of another window, or `tramline prefs set` while the game runs.
+TEST_F(RollingSound, FollowsTheSoundSwitchWrittenByAnotherConnection) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("rolling-sound-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "prefs.sqlite3").string();
+    Preferences::Install(PreferenceStore::Open(path));
+    auto other = PreferenceStore::Open(path);
+    Roll(30);
+    Steps(6);
+    ASSERT_TRUE(Layer("rumble"));
+    for (int round = 0; round < 2; ++round) {
+        other->SetInt(PrefKeys::MusicKey, 1);
+        Roll(30);
+        Steps(1);
+        EXPECT_EQ(Layer("rumble"), nullptr) << round;
+        Steps(3);
+        EXPECT_TRUE(Playing().empty()) << round << ": stays off";
+        other->SetInt(PrefKeys::MusicKey, 0);
+        Roll(30);
+        Steps(1);
+        EXPECT_TRUE(Layer("rumble")) << round << ": on again";
+    }
+    Preferences::Install(PreferenceStore::OpenInMemory());
+    other.reset();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(RollingSound, AtRestNothingPlays) {

@@ -9,6 +9,10 @@
 #include "engine/log.h"
 #include "engine/time.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 using namespace trackTest;
 
 namespace {
@@ -227,6 +231,49 @@ TEST_F(Junction, ACartBackingOntoTheJunctionFromACandidateFindsNoPreviousPieceDu
     Body(cart)->SetVelocity(left->transform()->rotation() * Vector3(0, 0, -3));
     Seconds(1.5f);
     EXPECT_EQ(cart->CurrentTrack(), left) << "stopped at the open start instead of rolling onto the junction";
+}
+
+// The branches overlap the junction's end: whatever relinks them, every piece
+// of the junction ignores every cart listed on another, from the next step on.
+TEST_F(Junction, EveryPieceIgnoresTheCartsOfTheOthersThroughSwingsRelinksAndCartsComingAndGoing) {
+    switcher->switchSpeed = 0;
+    TrackCart* onRight = MakeCart(right, SimpleTransform(right->TrackAbsoluteStart() * SimpleTransform({0, 0, 5}, Quat::identity)),
+                                  1, false);
+    TrackCart* onLeft = nullptr;
+    const std::vector<Track*> pieces{junction, left, right};
+    auto everyPairIgnored = [&] {
+        for (Track* a : pieces)
+            for (Track* b : pieces)
+                for (const Ref<Collider>& c : b->ignoredColliders)
+                    if (c && !Physics::GetIgnoreCollision(a->GetComponent<MeshCollider>(), c.get()))
+                        return a->name() + " collides with a cart of " + b->name();
+        return std::string();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> events = {
+        {"a cart on the unlinked branch", [] {}},
+        {"thrown to the right: the left loses its link", [&] { switcher->Switch(1); }},
+        {"back to the left", [&] { switcher->Switch(0); }},
+        {"a second cart on the left", [&] {
+             onLeft = MakeCart(left, SimpleTransform(left->TrackAbsoluteStart() * SimpleTransform({0, 0, 8}, Quat::identity)), 1,
+                               false);
+         }},
+        {"relinked by hand, not by the junction", [&] { junction->Link(LinkSide::End, right, LinkSide::Start); }},
+        {"the left's cart taken off and put on again", [&] {
+             onLeft->RemoveFromTrack();
+             onLeft->SetCurrentTrack(left);
+         }},
+        {"a swing under way", [&] {
+             switcher->switchSpeed = 1;
+             switcher->Switch(0);
+         }},
+    };
+    for (const auto& [what, event] : events) {
+        event();
+        Steps(2);
+        EXPECT_EQ(everyPairIgnored(), "") << what;
+    }
+    EXPECT_FALSE(right->ignoredColliders.empty());
+    EXPECT_EQ(onRight->CurrentTrack(), right);
 }
 
 TEST(TrackLink, LinkJoinsBothWaysAndTheOldNeighboursLoseTheirLinkBack) {
