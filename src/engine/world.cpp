@@ -58,7 +58,7 @@ World::~World() {
     invocations_.clear();
     // A dying world runs no more frames, so its callback lists can go at
     // once instead of losing their entries tree by tree.
-    for (auto* list : {&behaviours_, &starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) list->clear();
+    for (auto* list : {&starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) list->clear();
     std::vector<GameObject*> roots;
     for (auto& g : objects_)
         if (!g->transform()->parent()) roots.push_back(g.get());
@@ -101,7 +101,6 @@ void World::RegisterComponent(Component* c) {
     OnHierarchyChanged();
     auto* b = ComponentCast<Behaviour>(c);
     if (!b) return;
-    behaviours_.push_back(b);
     starters_.push_back(b);
     fixedUpdaters_.push_back(b);
     updaters_.push_back(b);
@@ -230,21 +229,24 @@ void World::DestroyComponentNow(Component* c) {
 }
 
 void World::ForgetBehaviour(Behaviour* b) {
-    for (auto* list : {&behaviours_, &starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+    for (auto* list : {&starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
         std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
     compactBehaviours_ = true;
 }
 
 void World::ForgetBehaviours(const std::vector<const Behaviour*>& doomed) {
     if (doomed.empty()) return;
-    for (auto* list : {&behaviours_, &starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+    // A tree's behaviours were mostly allocated together: the address range
+    // turns most of the lists away before the search.
+    const Behaviour* lowest = doomed.front();
+    const Behaviour* highest = doomed.back();
+    for (auto* list : {&starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
         for (Behaviour*& b : *list)
-            if (b && std::binary_search(doomed.begin(), doomed.end(), b)) b = nullptr;
+            if (b && b >= lowest && b <= highest && std::binary_search(doomed.begin(), doomed.end(), b)) b = nullptr;
     compactBehaviours_ = true;
 }
 
 void World::CompactBehaviourLists() {
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
     starters_.erase(std::remove(starters_.begin(), starters_.end(), nullptr), starters_.end());
     auto compact = [](std::vector<Behaviour*>& list, Behaviour::Callback callback) {
         std::erase_if(list, [callback](const Behaviour* b) { return !b || (b->lacks_ & callback); });
@@ -527,6 +529,10 @@ void World::RunSequences(bool physicsStep) {
 }
 
 void World::RunStarts() {
+    // Behaviours of inactive objects wait here for many frames; a pass that
+    // started nothing starts nothing again until the key moves.
+    const CallbackKey key = KeyFor(starters_.size());
+    if (startsIdle_ && startsIdleKey_ == key) return;
     // Only the behaviours still waiting; those added during the pass wait for the next one.
     size_t count = starters_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -540,6 +546,8 @@ void World::RunStarts() {
             compactBehaviours_ = true;
         }
     }
+    startsIdle_ = KeyFor(starters_.size()) == key;
+    startsIdleKey_ = key;
 }
 
 template <auto Call>

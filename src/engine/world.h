@@ -196,11 +196,12 @@ private:
     Random random_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Behaviour*> behaviours_;  // update order; null where removed
     // Per callback, the behaviours that may override it, in update order.
     std::vector<Behaviour*> fixedUpdaters_, updaters_, lateUpdaters_;
     CallbackCache fixedUpdateCache_, updateCache_, lateUpdateCache_;
     std::vector<Behaviour*> starters_;  // not started yet, in update order; null once started or removed
+    CallbackKey startsIdleKey_;          // the key of the last start pass, and whether it started nothing
+    bool startsIdle_ = false;
     mutable std::vector<GameObject*> ordered_;
     mutable std::uint64_t orderedVersion_ = 0;
     std::uint64_t hierarchyVersion_ = 1;
