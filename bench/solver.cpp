@@ -1,19 +1,24 @@
-// How many solver iterations a coupled train needs: for each count, Level1
-// and six carts on the long line with the autopilot, reporting how far the
-// fixed couplings drift from the distance they were built at (metres, the
-// largest over the run, and the game time it was reached), whether Level1 is
-// completed and when, and the wall time per simulated second. Picking the
-// count is a trade between the first and the last; the default is in
-// PhysicsWorld::solverIterations.
+// How many solver iterations a coupled train needs: for each count of the
+// world (first argument), of the carts' track joints (second, 0: the
+// world's) and of the couplings' three joints (third), Level1 and six carts on the long line with the autopilot,
+// reporting how far the fixed couplings drift from the distance they were
+// built at (metres, the largest over the run, and the game time it was
+// reached), how far a cart strays from its rail frame (sideways, metres, and
+// turned, degrees; the largest over every cart), whether Level1 is completed
+// and when, and the wall time per simulated second. Picking the counts is a
+// trade between the first and the last; the defaults are in
+// PhysicsWorld::solverIterations and TrackCart::trackJointIterations.
 
 #include "BenchLevels.h"
 
 #include "engine/physics.h"
 #include "engine/transform.h"
+#include "track/TrackCart.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -35,10 +40,37 @@ std::vector<Coupling> Couplings(engine::World& world) {
     return out;
 }
 
+struct RailError {
+    double sideways = 0, degrees = 0;
+};
+
+// The cart against the rail frame its track joint was last given: any offset
+// but along the rails, and any turn, is the joint giving way.
+RailError OffRail(const Halvorn::Track::TrackCart& cart) {
+    const engine::ConfigurableJoint* joint = cart.trackJoint.get();
+    if (!joint || !joint->connectedRotation()) return {};
+    engine::Vector3 anchor = joint->connectedAnchor;
+    engine::Quaternion rotation = *joint->connectedRotation();
+    if (const engine::Rigidbody* body = joint->connectedBody()) {
+        anchor = body->transform()->TransformPoint(anchor);
+        rotation = body->transform()->rotation() * rotation;
+    }
+    const engine::Transform& t = *cart.transform();
+    const engine::Vector3 along = rotation * engine::Vec3::forward;
+    const engine::Vector3 offset = t.position() - anchor;
+    const engine::Vector3 across = offset - along * engine::Vec3::Dot(offset, along);
+    const engine::Quaternion turn = engine::Quat::Inverse(rotation) * t.rotation();
+    const double vector = std::sqrt(double(turn.x) * turn.x + double(turn.y) * turn.y + double(turn.z) * turn.z);
+    return {engine::Vec3::Magnitude(across), 2 * std::atan2(vector, std::fabs(double(turn.w))) * 180 / M_PI};
+}
+
 void Drive(benchmark::State& state, int carts, double seconds) {
     const int iterations = static_cast<int>(state.range(0));
+    const int trackIterations = static_cast<int>(state.range(1));
+    const int couplingIterations = static_cast<int>(state.range(2));
     bench::QuietLog quiet;
     double drift = 0, driftAt = 0, wall = 0, simulated = 0, completedAt = 0;
+    RailError worst;
     bool completed = false, failed = false;
     for (auto _ : state) {
         bench::Level level(carts, [&](engine::World& w) { w.Get<engine::PhysicsWorld>().solverIterations = iterations; });
@@ -48,6 +80,13 @@ void Drive(benchmark::State& state, int carts, double seconds) {
         }
         engine::World& world = level.world;
         std::vector<Coupling> couplings = Couplings(world);
+        for (auto* joint : world.FindObjectsOfType<engine::Joint>())
+            if (joint->name() == "joint" || joint->name() == "CouplingRod") joint->solverIterations = couplingIterations;
+        std::vector<engine::Ref<Halvorn::Track::TrackCart>> riders;
+        for (auto* cart : world.FindObjectsOfType<Halvorn::Track::TrackCart>()) {
+            cart->trackJointIterations = trackIterations;
+            riders.emplace_back(cart);
+        }
         auto start = std::chrono::steady_clock::now();
         while (!level.pilot->result() && world.clock().unscaledTime < seconds) {
             world.Frame(1.0f / 60.0f);
@@ -59,6 +98,12 @@ void Drive(benchmark::State& state, int carts, double seconds) {
                         driftAt = world.clock().time;
                     }
                 }
+            for (const auto& cart : riders)
+                if (cart) {
+                    const RailError e = OffRail(*cart);
+                    worst.sideways = std::max(worst.sideways, e.sideways);
+                    worst.degrees = std::max(worst.degrees, e.degrees);
+                }
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         simulated += world.clock().unscaledTime;
@@ -68,17 +113,27 @@ void Drive(benchmark::State& state, int carts, double seconds) {
     }
     state.counters["coupling_drift_m"] = drift;
     state.counters["drift_at_s"] = driftAt;
+    state.counters["off_rail_m"] = worst.sideways;
+    state.counters["off_rail_deg"] = worst.degrees;
     state.counters["completed"] = completed ? 1 : 0;
     state.counters["failed"] = failed ? 1 : 0;
     state.counters["completed_at_s"] = completedAt;
     state.counters["simulated_s_per_wall_s"] = simulated / wall;
 }
 
+// The world's count alone, the track joints' at the world's default, and the
+// couplings' with the track joints at theirs.
+void Counts(benchmark::internal::Benchmark* b) {
+    for (int world : {4, 6, 8, 10, 12, 15, 20}) b->Args({world, 0, 0});
+    for (int track : {1, 2, 3, 4, 6, 8, 10}) b->Args({15, track, 0});
+    for (int coupling : {8, 10, 12}) b->Args({15, 6, coupling});
+}
+
 void LevelOne(benchmark::State& state) { Drive(state, 0, 600); }
-BENCHMARK(LevelOne)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(4)->Arg(6)->Arg(8)->Arg(10)->Arg(12)->Arg(15)->Arg(20);
+BENCHMARK(LevelOne)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(Counts);
 
 void LongLineSixCarts(benchmark::State& state) { Drive(state, 6, 120); }
-BENCHMARK(LongLineSixCarts)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(4)->Arg(6)->Arg(8)->Arg(10)->Arg(12)->Arg(15)->Arg(20);
+BENCHMARK(LongLineSixCarts)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(Counts);
 
 }  // namespace
 

@@ -68,8 +68,13 @@ void LevelWatch::Refuse(engine::World& world, const std::string& why) {
 }
 
 bool LevelWatch::Reload(engine::World& world) {
+    // Built once, from the text just compared: the scene loads this document
+    // instead of reading and building the file a second time.
     std::string error;
-    if (!Halvorn::Track::LevelBuilder::BuildFile(path_, &error)) {
+    std::optional<engine::Json> description = engine::ParseJsonText(*text_, path_, &error);
+    std::optional<engine::Json> document =
+        description ? Halvorn::Track::LevelBuilder::Build(*description, path_, &error) : std::nullopt;
+    if (!document) {
         Refuse(world, error);
         return false;
     }
@@ -80,7 +85,7 @@ bool LevelWatch::Reload(engine::World& world) {
     const bool keep = camera != nullptr;
     const engine::Vector3 position = keep ? camera->transform()->position() : engine::Vector3();
     const engine::Quaternion rotation = keep ? camera->transform()->rotation() : engine::Quaternion();
-    if (!world.scenes().LoadSceneNow(scene_)) {
+    if (!world.scenes().LoadSceneNow(scene_, std::move(*document))) {
         Refuse(world, "the level " + scene_ + " could not be loaded (see the log)");
         return false;
     }

@@ -26,7 +26,39 @@ bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
            });
 }
 
+// The last settings file read, kept while it stays the same file of the same size and time.
+struct ReadSettings {
+    std::string path;
+    std::filesystem::file_time_type time;
+    std::uintmax_t size = 0;
+    Json json;
+};
+
+const Json* SettingsAt(const std::string& path) {
+    static ReadSettings last;
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    const auto size = ec ? 0 : std::filesystem::file_size(path, ec);
+    if (ec) return nullptr;
+    if (last.path == path && last.time == time && last.size == size) return last.json.is_object() ? &last.json : nullptr;
+    auto text = ReadTextFile(path, nullptr);
+    if (!text) return nullptr;
+    last = {path, time, size, Json::parse(*text, nullptr, false)};
+    if (!last.json.is_object()) {
+        Log::Warning("settings file {} is not a JSON object", path);
+        return nullptr;
+    }
+    return &last.json;
+}
+
 }  // namespace
+
+std::string SettingsFileValue(const std::string& path, const std::string& key) {
+    const Json* settings = SettingsAt(path);
+    if (!settings) return {};
+    auto it = settings->find(key);
+    return it != settings->end() && it->is_string() ? it->get<std::string>() : std::string();
+}
 
 Device::Device() = default;
 
@@ -79,12 +111,7 @@ std::string Device::Setting(const std::string& key) const {
         World* world = World::Current();
         path = (world ? world->scenes().assetRoot() : DefaultAssetRoot()) + "/settings.json";
     }
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return {};
-    std::optional<Json> settings = ParseJsonFile(path, nullptr);
-    if (!settings || !settings->is_object()) return {};
-    auto it = settings->find(key);
-    return it != settings->end() && it->is_string() ? it->get<std::string>() : std::string();
+    return SettingsFileValue(path, key);
 }
 
 void Device::LoadSettings() {

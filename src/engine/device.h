@@ -13,6 +13,12 @@ struct SDL_Window;
 
 namespace engine {
 
+// A string key of a deployment settings file; empty when the file, the key or
+// a string value under it is missing. The parsed file is kept while its path,
+// size and time stay the same (the framework asks for a dozen keys as the
+// first scene loads); a file that is not a JSON object warns once per change.
+std::string SettingsFileValue(const std::string& path, const std::string& key);
+
 struct DeviceRequest {
     std::string what;   // "OpenURL", "Quit", "SleepTimeout", "FullScreen", "TargetFrameRate", "Clipboard"
     std::string value;  // the URL, the number, "true"/"false"; empty for Quit

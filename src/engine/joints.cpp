@@ -154,6 +154,7 @@ void PhysicsWorld::SyncJoints() {
             if (other) other->activate(true);
         }
 
+        s.constraint->setOverrideNumSolverIterations(j->solverIterations > 0 ? j->solverIterations : -1);
         for (int axis = 0; axis < 3; ++axis) {
             switch (motions.linear[axis]) {
                 case ConfigurableJointMotion::Locked: s.constraint->setLimit(axis, 0, 0); break;

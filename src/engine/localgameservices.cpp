@@ -88,9 +88,15 @@ bool LocalGameServices::TryOpen(const std::string& target) {
     if (sqlite3_open_v2(target.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return false;
     sqlite3_busy_timeout(db_, 2000);
-    return Exec("CREATE TABLE IF NOT EXISTS account (key TEXT PRIMARY KEY, value TEXT)") &&
-           Exec("CREATE TABLE IF NOT EXISTS scores (leaderboard TEXT, score INTEGER, date TEXT)") &&
-           Exec("CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, percent REAL, unlocked_at TEXT)");
+    // One transaction: a fresh file pays for one commit (and its syncs), not one per table.
+    if (!Exec("BEGIN")) return false;
+    if (Exec("CREATE TABLE IF NOT EXISTS account (key TEXT PRIMARY KEY, value TEXT)") &&
+        Exec("CREATE TABLE IF NOT EXISTS scores (leaderboard TEXT, score INTEGER, date TEXT)") &&
+        Exec("CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, percent REAL, unlocked_at TEXT)") &&
+        Exec("COMMIT"))
+        return true;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
 }
 
 bool LocalGameServices::Exec(const char* sql) {

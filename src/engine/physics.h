@@ -257,6 +257,11 @@ public:
     // the body's weight, which other joints share.
     Vector3 breakAxis{0, 0, 0};
     bool enableCollision = false;
+    // How many of the step's solver iterations work on this joint; 0 takes the
+    // world's (PhysicsWorld::solverIterations). Fewer suit a joint that holds
+    // well on its own and lets the others converge; more than the world's make
+    // the step iterate longer for every constraint and contact.
+    int solverIterations = 0;
 
     Rigidbody* connectedBody() const { return connectedBody_.get(); }
     // Also when set to the body it already has: the present poses become the rest pose.

@@ -417,7 +417,8 @@ struct PhysicsRegistration {
             .Field("breakForce", &Joint::breakForce)
             .Field("breakTorque", &Joint::breakTorque)
             .Field("breakAxis", &Joint::breakAxis)
-            .Field("enableCollision", &Joint::enableCollision);
+            .Field("enableCollision", &Joint::enableCollision)
+            .Field("solverIterations", &Joint::solverIterations);
         return r;
     }
 };

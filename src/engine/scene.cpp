@@ -109,6 +109,14 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
     return Activate(p);
 }
 
+bool SceneManager::LoadSceneNow(const std::string& name, Json document) {
+    Pending p;
+    p.name = name;
+    p.file = "scene " + name;
+    p.document = std::move(document);
+    return Activate(p);
+}
+
 void SceneManager::Fail(Pending& p, const std::string& error) {
     Log::Error("scene '{}' not loaded: {}", p.name, error);
     p.op->failed_ = true;

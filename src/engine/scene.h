@@ -75,6 +75,9 @@ public:
     // Loads at once (start-up, tools, tests). False with the error logged when
     // the scene could not be read or built; the previous scene stays.
     bool LoadSceneNow(const std::string& name);
+    // The same with the scene's description in hand (a caller that built it
+    // already, to see whether it builds): its source is not asked again.
+    bool LoadSceneNow(const std::string& name, nlohmann::json document);
 
     Scene* GetActiveScene() { return active_.get(); }
     // The scene new root objects go to: the one being built during a load.

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace engine {
 
@@ -209,35 +210,37 @@ private:
         GameObject* g = world_.CreateDormant(name, parent);
         out = g;
         for (auto& [key, value] : o.items()) {
-            if (key == "name" || key == "components" || key == "children") continue;
+            // As a view the key compares its length before its bytes.
+            const std::string_view field = key;
+            if (field == "name" || field == "components" || field == "children") continue;
             std::string e;
-            if (key == "id") {
+            if (field == "id") {
                 long long id = 0;
                 if (!ReadInteger(value, id)) return Fail(name, "field 'id': expected an integer");
                 if (ctx_.objectsById.count(id) || ctx_.componentsById.count(id))
                     return Fail(name, "field 'id': id " + std::to_string(id) + " is used twice");
                 ctx_.objectsById[id] = g;
-            } else if (key == "tag") {
+            } else if (field == "tag") {
                 e = FieldCodec<std::string>::Read(value, g->tag, ctx_);
-            } else if (key == "layer") {
+            } else if (field == "layer") {
                 e = FieldCodec<int>::Read(value, g->layer, ctx_);
-            } else if (key == "active") {
+            } else if (field == "active") {
                 bool active = true;
                 e = FieldCodec<bool>::Read(value, active, ctx_);
                 if (e.empty()) g->SetActive(active);
-            } else if (key == "position") {
+            } else if (field == "position") {
                 Vector3 v;
                 e = FieldCodec<Vector3>::Read(value, v, ctx_);
                 if (e.empty()) g->transform()->SetLocalPosition(v);
-            } else if (key == "rotation") {
+            } else if (field == "rotation") {
                 Quaternion q;
                 e = FieldCodec<Quaternion>::Read(value, q, ctx_);
                 if (e.empty()) g->transform()->SetLocalRotation(q);
-            } else if (key == "euler") {
+            } else if (field == "euler") {
                 Vector3 v;
                 e = FieldCodec<Vector3>::Read(value, v, ctx_);
                 if (e.empty()) g->transform()->SetLocalRotation(Quat::Euler(v));
-            } else if (key == "scale") {
+            } else if (field == "scale") {
                 Vector3 v;
                 e = FieldCodec<Vector3>::Read(value, v, ctx_);
                 if (e.empty()) g->transform()->SetLocalScale(v);
@@ -270,9 +273,11 @@ private:
         const ComponentTypeInfo* info = ComponentRegistry::Get().Find(type);
         if (!info) return Fail(g.name, "unknown component type '" + type + "'");
         if (!Count()) return Fail(g.name, "more than " + std::to_string(kMaxSceneObjects) + " objects and components");
-        for (auto& [key, value] : c.items())
-            if (key != "type" && key != "id" && key != "enabled" && key != "fields")
+        for (auto& [key, value] : c.items()) {
+            const std::string_view field = key;
+            if (field != "type" && field != "id" && field != "enabled" && field != "fields")
                 return Fail(g.name, "component '" + type + "': unknown key '" + key + "'");
+        }
         Component* comp = g.AddComponent(info->create());
         if (c.contains("id")) {
             long long id = 0;

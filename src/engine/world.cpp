@@ -69,7 +69,7 @@ World::~World() {
     invocations_.clear();
     // A dying world runs no more frames, so its callback lists can go at
     // once instead of losing their entries tree by tree.
-    for (auto* list : {&behaviours_, &starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) list->clear();
+    for (auto* list : {&starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) list->clear();
     std::vector<GameObject*> roots;
     for (auto& g : objects_)
         if (!g->transform()->parent()) roots.push_back(g.get());
@@ -112,7 +112,6 @@ void World::RegisterComponent(Component* c) {
     OnHierarchyChanged();
     auto* b = ComponentCast<Behaviour>(c);
     if (!b) return;
-    behaviours_.push_back(b);
     starters_.push_back(b);
     fixedUpdaters_.push_back(b);
     updaters_.push_back(b);
@@ -241,7 +240,7 @@ void World::DestroyComponentNow(Component* c) {
 }
 
 void World::ForgetBehaviour(Behaviour* b) {
-    for (auto* list : {&behaviours_, &starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+    for (auto* list : {&starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
         std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
     compactBehaviours_ = true;
 }
@@ -250,14 +249,13 @@ void World::ForgetBehaviours(const std::vector<Behaviour*>& doomed) {
     if (doomed.empty()) return;
     // Every slot still set holds a live behaviour, so the mark FreeObject put
     // on the doomed ones answers each slot with one read.
-    for (auto* list : {&behaviours_, &starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+    for (auto* list : {&starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
         for (Behaviour*& b : *list)
             if (b && b->forgotten_) b = nullptr;
     compactBehaviours_ = true;
 }
 
 void World::CompactBehaviourLists() {
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
     starters_.erase(std::remove(starters_.begin(), starters_.end(), nullptr), starters_.end());
     auto compact = [](std::vector<Behaviour*>& list, Behaviour::Callback callback) {
         std::erase_if(list, [callback](const Behaviour* b) { return !b || (b->lacks_ & callback); });

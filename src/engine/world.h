@@ -200,7 +200,6 @@ private:
     Random random_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Behaviour*> behaviours_;  // update order; null where removed
     // Per callback, the behaviours that may override it, in update order.
     std::vector<Behaviour*> fixedUpdaters_, updaters_, lateUpdaters_;
     CallbackCache fixedUpdateCache_, updateCache_, lateUpdateCache_, startCache_;

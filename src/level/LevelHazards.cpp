@@ -211,7 +211,8 @@ private:
         Json windows{{"name", "AiWindows"}, {"position", V({0, 2.4f, 0})}, {"components", Visual({body.x - 0.6f, 0.9f, body.z + 0.06f}, {0.08f, 0.1f, 0.14f, 1})}};
         Json roof{{"name", "AiRoof"}, {"position", V({0, 3.3f, 0})}, {"components", Visual({body.x - 1.0f, 0.3f, body.z - 0.6f}, {0.3f, 0.3f, 0.32f, 1})}};
         return Json{{"id", id}, {"name", name}, {"position", V(position)}, {"rotation", Q(rotation)},
-                    {"components", components}, {"children", Json::array({aiCart, shell, windows, roof})}};
+                    {"components", std::move(components)},
+                    {"children", Json::array({std::move(aiCart), std::move(shell), std::move(windows), std::move(roof)})}};
     }
 
     const Json& d_;

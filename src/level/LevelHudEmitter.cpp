@@ -139,8 +139,8 @@ void AddReadouts(LevelScene& s, Json& children, Json& components) {
     const long speedId = s.NewId(), stopId = s.NewId();
     Json readoutText = Component("Text", Json{{"text", ""}, {"fontSize", 28}, {"alignment", 3}});
     Json stopLabel = Component("Text", Json{{"text", ""}, {"fontSize", 24}, {"alignment", 3}});
-    children.push_back(Rect(s, "SpeedText", {0, 1}, {320, 36}, {180, -166}, Json::array({readoutText}), speedId));
-    children.push_back(Rect(s, "StopText", {0, 1}, {320, 32}, {180, -202}, Json::array({stopLabel}), stopId));
+    children.push_back(Rect(s, "SpeedText", {0, 1}, {320, 36}, {180, -166}, Json::array({std::move(readoutText)}), speedId));
+    children.push_back(Rect(s, "StopText", {0, 1}, {320, 32}, {180, -202}, Json::array({std::move(stopLabel)}), stopId));
     const double half = s.d.cartLength / 2, startFront = s.CartDistance(0) + half;
     Json stops = Json::array(), names = Json::array();
     for (size_t i = 0; i < s.d.stations.size(); ++i) {

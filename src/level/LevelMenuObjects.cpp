@@ -35,8 +35,8 @@ Json Objects(long firstId) {
                  {"fields", Json{{"clip", clips[i]}, {"loop", true}, {"playOnAwake", false}, {"volume", 0.6}}}}})}});
         list.push_back(UiDoc::Ref(UiDoc::CompId(tracks[i], 1)));
     }
-    music["components"] = Json::array({UiDoc::Component("MusicPlayList", Json{{"allSounds", list}})});
-    return Json::array({page, keys, music});
+    music["components"] = Json::array({UiDoc::Component("MusicPlayList", Json{{"allSounds", std::move(list)}})});
+    return Json::array({std::move(page), std::move(keys), std::move(music)});
 }
 
 }  // namespace Halvorn::Track::LevelMenuObjects

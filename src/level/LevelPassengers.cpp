@@ -1,4 +1,5 @@
 #include "level/LevelPassengers.h"
+#include "level/LevelScene.h"
 
 #include "menu/SceneVocabulary.h"
 
@@ -13,12 +14,12 @@ using engine::Vector3;
 
 namespace {
 
-Json V(const Vector3& v) { return Json::array({v.x, v.y, v.z}); }
-Json Q(const Quaternion& q) { return Json::array({q.x, q.y, q.z, q.w}); }
-Json Ref(long id) { return Json{{"ref", id}}; }
+using SceneJson::Q;
+using SceneJson::V;
+
 Json RefList(const std::vector<long>& ids) {
     Json out = Json::array();
-    for (long id : ids) out.push_back(Ref(id));
+    for (long id : ids) out.push_back(LevelScene::Ref(id));
     return out;
 }
 Json C(float r, float g, float b) { return Json::array({r, g, b, 1}); }

@@ -91,7 +91,7 @@ void EmitTrack(LevelScene& s) {
                         {"acceleration", drive}, {"brakes", Setting(target, d.brakeForce)},
                         {"railMesh", "RailProfile"}, {"tieMesh", "Tie"}, {"outOfTrack", d.endOfLine}};
             AddLinks(s, static_cast<int>(line), static_cast<int>(k), fields);
-            Json components = Json::array({Component("Track", LevelScene::ComponentId(id, 0), fields), Component("MeshFilter"),
+            Json components = Json::array({Component("Track", LevelScene::ComponentId(id, 0), std::move(fields)), Component("MeshFilter"),
                                            Component("MeshRenderer", Json{{"materials", Json::array({Json{{"color", C({0.42f, 0.4f, 0.38f, 1})}}})}})});
             for (size_t i = 0; i < d.stations.size(); ++i)
                 if (index == s.StationPiece(i)) components.push_back(StationComponent(s, d.stations[i]));
@@ -100,7 +100,7 @@ void EmitTrack(LevelScene& s) {
                 components.push_back(Component("TouchSwitch", Json{{"switcher", LevelScene::Ref(LevelScene::ComponentId(id, 1))}}));
             }
             s.objects.push_back(Json{{"id", id}, {"name", p.name}, {"layer", LevelLayers::Rails}, {"position", V(geo.start.position)},
-                                     {"rotation", Q(geo.start.rotation)}, {"components", components}});
+                                     {"rotation", Q(geo.start.rotation)}, {"components", std::move(components)}});
         }
     }
     for (auto [line, k] : d.Junctions()) s.junctionIds.push_back(s.pieceIds[static_cast<size_t>(s.g.PieceIndex(line, k))]);

@@ -48,7 +48,7 @@ void EmitCoupling(LevelScene& s, int c, const LevelGeometry::Frame& cart) {
                                       {"breakForce", 1e7}, {"breakTorque", 1e7}}),
         Component("CouplingReport")});
     s.objects.push_back(Json{{"id", stubId}, {"name", "joint"}, {"layer", LevelLayers::Coupling}, {"position", V(back)},
-                             {"rotation", Q(cart.rotation)}, {"components", stub}});
+                             {"rotation", Q(cart.rotation)}, {"components", std::move(stub)}});
     // Ball joints (all linear axes locked, angular free = 2), the stub's first.
     auto ball = [](long body, float z) {
         return Component("ConfigurableJoint", Json{{"connectedBody", LevelScene::Ref(LevelScene::ComponentId(body, 1))},
@@ -60,7 +60,7 @@ void EmitCoupling(LevelScene& s, int c, const LevelGeometry::Frame& cart) {
                             ball(stubId, -span / 2), ball(s.cartIds[static_cast<size_t>(c - 1)], span / 2)});
     s.objects.push_back(Json{{"name", "CouplingRod"}, {"position", V((back + front) * 0.5f)},
                              {"rotation", Q(engine::Quat::LookRotation(front - back, cart.rotation * engine::Vec3::up))},
-                             {"components", rod}});
+                             {"components", std::move(rod)}});
 }
 
 // The lead cart's rolling sound: a low rumble that is there from walking
@@ -118,10 +118,10 @@ void AddTrailerLooks(LevelScene& s, Json& children, Json& components) {
                      {"components", Json::array({Component("WheelRot", Json{{"wheels", wheelRefs}})})}};
         trailer["children"].push_back(Json{{"name", "Body"}, {"position", V({0, 1.75f, 0})},
                                            {"components", Json::array({LookComponent(s, look, false, wheelRefs)})}});
-        for (auto& w : wheels) trailer["children"].push_back(w);
-        children.push_back(trailer);
+        for (auto& w : wheels) trailer["children"].push_back(std::move(w));
+        children.push_back(std::move(trailer));
     }
-    components.push_back(Component("TrailerSelection", Json{{"looks", refs}}));
+    components.push_back(Component("TrailerSelection", Json{{"looks", std::move(refs)}}));
 }
 
 // A soft dark patch on the ties under a car, riding with it.

@@ -140,7 +140,7 @@ public:
             Json{{"name", "FullScreen"}, {"components", Json::array({UiDoc::Component("FullScreenController")})}});
         objects.push_back(Canvas());
         objects.push_back(Menu());
-        return Json{{"objects", objects}};
+        return Json{{"objects", std::move(objects)}};
     }
 
 private:
@@ -160,7 +160,7 @@ private:
                     {"tag", "MainCamera"},
                     {"position", Json::array({p.x, p.y, p.z})},
                     {"rotation", Json::array({q.x, q.y, q.z, q.w})},
-                    {"components", Json::array({cam, fit})}};
+                    {"components", Json::array({std::move(cam), std::move(fit)})}};
     }
 
     // The tram's own procedural body on its bogies, as the levels build it.
@@ -184,13 +184,13 @@ private:
                                                       {"body", UiDoc::Colour(t.color)},
                                                       {"trim", UiDoc::Colour(t.trim)},
                                                       {"cab", true},
-                                                      {"wheels", wheelRefs}});
+                                                      {"wheels", std::move(wheelRefs)}});
         children.push_back(
-            Json{{"name", "Body"}, {"position", Json::array({0, 1.75f, 0})}, {"components", Json::array({look})}});
+            Json{{"name", "Body"}, {"position", Json::array({0, 1.75f, 0})}, {"components", Json::array({std::move(look)})}});
         Json model{{"id", id},
                    {"name", t.name},
                    {"active", i == 0},
-                   {"children", children}};
+                   {"children", std::move(children)}};
         return model;
     }
 
@@ -266,18 +266,18 @@ private:
         Json balance = ui_.Label("CoinText", "0", 34, {1, 1}, {220, 60}, {-140, -50}, coins);
         costTextId_ = coins;
         UiDoc::AddChild(page, ui_.Label("CoinLabel", "Coins", 26, {1, 1}, {160, 40}, {-140, -95}));
-        UiDoc::AddChild(page, balance);
+        UiDoc::AddChild(page, std::move(balance));
         UiDoc::AddChild(page, Routed("playButton", "PLAY", {0.5f, 0.5f}, {360, 96}, {0, 60}, kGreen, playId_));
         Json levelsBtn = Routed("levelSelectionBtn", "LEVELS", {0.5f, 0.5f}, {360, 80}, {0, -50}, kBlue, levels);
-        UiDoc::AddChild(page, levelsBtn);
+        UiDoc::AddChild(page, std::move(levelsBtn));
         Json settings =
             ui_.ButtonObject("settingsBtn", "SETTINGS", {0.5f, 0.5f}, {260, 70}, {-150, -160}, kGrey, settingsId_);
-        UiDoc::AddChild(page, settings);
+        UiDoc::AddChild(page, std::move(settings));
         Json mg = ui_.ButtonObject("mgBtn", "MORE GAMES", {0.5f, 0.5f}, {260, 70}, {150, -160}, kGrey, mgId_);
         UiDoc::Add(mg, UiDoc::Component("MoreGames"));
-        UiDoc::AddChild(page, mg);
+        UiDoc::AddChild(page, std::move(mg));
         Json lbBtn = Routed("lbBtn", "SCORES", {0, 0}, {180, 60}, {120, 60}, kGrey, lb);
-        UiDoc::AddChild(page, lbBtn);
+        UiDoc::AddChild(page, std::move(lbBtn));
         UiDoc::AddChild(page, ExitPopUp(page));
         UiDoc::Add(page, Entrance({playId_, levels}, {settingsId_, mgId_}, {title}, {}));
         return page;
@@ -292,7 +292,7 @@ private:
         UiDoc::AddChild(box, ui_.Label("ExitText", "Quit the game?", 40, {0.5f, 1}, {500, 70}, {0, -70}));
         UiDoc::AddChild(box, ui_.ButtonObject("YesBtn", "YES", {0.5f, 0}, {180, 70}, {-110, 70}, kRed, yes));
         UiDoc::AddChild(box, ui_.ButtonObject("NoBtn", "NO", {0.5f, 0}, {180, 70}, {110, 70}, kGreen, no));
-        UiDoc::AddChild(exit, box);
+        UiDoc::AddChild(exit, std::move(box));
         UiDoc::Add(page, UiDoc::Component("ExitPopUp", Json{{"ExitInNoNet", UiDoc::Ref(root)},
                                                             {"PopUp", UiDoc::Ref(panel)},
                                                             {"YesBtn", UiDoc::Ref(yes)},
@@ -321,16 +321,16 @@ private:
             Json lockMark = ui_.Fill("Lock", lock);
             UiDoc::AddImage(lockMark, {0.05f, 0.05f, 0.08f, 0.78f});
             UiDoc::AddChild(lockMark, ui_.Label("LockText", "LOCKED", 20, {0.5f, 0}, {120, 30}, {0, 18}));
-            UiDoc::AddChild(b, lockMark);
+            UiDoc::AddChild(b, std::move(lockMark));
             UiDoc::Add(
                 b, UiDoc::Component("LoadCurrentLevel", Json{{"currentLevel", n}, {"lockImage", UiDoc::Ref(lock)}}));
-            UiDoc::AddChild(strip, b);
+            UiDoc::AddChild(strip, std::move(b));
         }
         UiDoc::AddChild(page, ui_.ButtonObject("levelsPrevBtn", "<", {0.5f, 0.5f}, {140, 80}, {-90, -130}, kBlue, prev));
         UiDoc::AddChild(page, ui_.ButtonObject("levelsNextBtn", ">", {0.5f, 0.5f}, {140, 80}, {90, -130}, kBlue, next));
-        UiDoc::AddChild(page, strip);
+        UiDoc::AddChild(page, std::move(strip));
         Json backBtn = Routed("tramSelectionBtn", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey, back);
-        UiDoc::AddChild(page, backBtn);
+        UiDoc::AddChild(page, std::move(backBtn));
         UiDoc::Add(page, Entrance({back}, {}, {title}, {}));
         return page;
     }
@@ -356,25 +356,25 @@ private:
         UiDoc::AddImage(patchObj, kPanel);
         Json coinObj = ui_.Rect("CoinIcon", {0, 0.5f}, {40, 40}, {34, 0}, coin);
         UiDoc::AddImage(coinObj, {0.95f, 0.8f, 0.2f, 1});
-        UiDoc::AddChild(patchObj, coinObj);
-        UiDoc::AddChild(page, patchObj);
+        UiDoc::AddChild(patchObj, std::move(coinObj));
+        UiDoc::AddChild(page, std::move(patchObj));
         UiDoc::AddChild(page, ui_.Label("CostText", "Free", 32, {0.5f, 0}, {220, 60}, {20, 250}, cost));
         UiDoc::AddChild(page, ui_.ButtonObject("buyBtn", "BUY", {0.5f, 0}, {240, 80}, {-140, 160}, kOrange, buy));
         UiDoc::AddChild(page, ui_.ButtonObject("continueBtn", "DRIVE", {0.5f, 0}, {240, 80}, {140, 160}, kGreen, go));
         Json shareObj = ui_.ButtonObject("shareBtn", "SHARE", {1, 0}, {160, 60}, {-120, 200}, kBlue, share);
         shareObj["active"] = false;
-        UiDoc::AddChild(page, shareObj);
+        UiDoc::AddChild(page, std::move(shareObj));
         Json fbObj = ui_.Rect("shareIcon", {1, 0}, {40, 40}, {-220, 200}, fb);
         UiDoc::AddImage(fbObj, kBlue);
         fbObj["active"] = false;
-        UiDoc::AddChild(page, fbObj);
+        UiDoc::AddChild(page, std::move(fbObj));
         Json watchObj = ui_.ButtonObject("watchToUnlockBtn", "", {1, 0}, {220, 80}, {-140, 60}, kGrey, watch);
         UiDoc::AddChild(watchObj, ui_.Label("WatchText", "", 23, {0.5f, 0.5f}, {210, 70}, {0, 0}, watchText));
         UiDoc::Add(watchObj, UiDoc::Component("WatchToUnlockWeapon",
                                               Json{{"TotalViews", 3}, {"WatchText", UiDoc::Ref(watchText)}}));
-        UiDoc::AddChild(page, watchObj);
+        UiDoc::AddChild(page, std::move(watchObj));
         Json backBtn = Routed("tsBackBtn", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey, back);
-        UiDoc::AddChild(page, backBtn);
+        UiDoc::AddChild(page, std::move(backBtn));
 
         Json panelObj = ui_.Fill("BuyPanel", panel);
         panelObj["active"] = false;
@@ -392,14 +392,14 @@ private:
             Json caption = ui_.Rect(t.name + "IconText", {0.5f, 0.5f}, {400, 80}, {0, 0});
             UiDoc::AddText(caption, fmt::format("{}  -  {} coins", t.title, t.cost), 30,
                            light > 0.6f ? Color{0.08f, 0.1f, 0.16f, 1} : Color{1, 1, 1, 1});
-            UiDoc::AddChild(icon, caption);
+            UiDoc::AddChild(icon, std::move(caption));
             icon["active"] = false;
-            UiDoc::AddChild(box, icon);
+            UiDoc::AddChild(box, std::move(icon));
         }
         UiDoc::AddChild(box, ui_.ButtonObject("buyWithCoinsBtn", "BUY", {0.5f, 0}, {220, 70}, {-130, 60}, kGreen));
         UiDoc::AddChild(box, ui_.ButtonObject("closePanelBtn", "CLOSE", {0.5f, 0}, {220, 70}, {130, 60}, kGrey));
-        UiDoc::AddChild(panelObj, box);
-        UiDoc::AddChild(page, panelObj);
+        UiDoc::AddChild(panelObj, std::move(box));
+        UiDoc::AddChild(page, std::move(panelObj));
 
         std::vector<int> costs;
         for (const TramEntry& t : data_.trams) costs.push_back(t.cost);
@@ -438,14 +438,14 @@ private:
         Json r = Routed("replayBtn", "REPLAY", {0.5f, 0.5f}, {220, 80}, {-240, -80}, kBlue, replay);
         Json n = Routed("nextBtn", "NEXT", {0.5f, 0.5f}, {220, 80}, {0, -80}, kGreen, next);
         Json h = Routed("backToMenu", "HOME", {0.5f, 0.5f}, {220, 80}, {240, -80}, kGrey, home);
-        UiDoc::AddChild(page, r);
-        UiDoc::AddChild(page, n);
-        UiDoc::AddChild(page, h);
+        UiDoc::AddChild(page, std::move(r));
+        UiDoc::AddChild(page, std::move(n));
+        UiDoc::AddChild(page, std::move(h));
         UiDoc::AddChild(page, ui_.ButtonObject("watchVideoBtn", "+100 COINS", {0.5f, 0.5f}, {220, 70}, {-240, -190},
                                                kOrange, video));
         Json mgBtn = ui_.ButtonObject("mgBtn", "MORE GAMES", {0.5f, 0.5f}, {220, 70}, {0, -190}, kGrey, mg);
         UiDoc::Add(mgBtn, UiDoc::Component("MoreGames"));
-        UiDoc::AddChild(page, mgBtn);
+        UiDoc::AddChild(page, std::move(mgBtn));
         UiDoc::AddChild(page,
                         ui_.ButtonObject("shareBtn", "SHARE", {0.5f, 0.5f}, {220, 70}, {240, -190}, kBlue, share));
         UiDoc::Add(page, UiDoc::Component("LevelComplete", Json{{"levelScoreTxt", UiDoc::Ref(score)},
@@ -472,8 +472,8 @@ private:
         UiDoc::AddChild(page, ui_.Label("FailReasonText", "", 32, {0.5f, 0.5f}, {600, 50}, {0, 60}, reason));
         Json r = Routed("retry", "RETRY", {0.5f, 0.5f}, {260, 90}, {-150, -40}, kGreen, retry);
         Json h = Routed("backToMenu", "HOME", {0.5f, 0.5f}, {260, 90}, {150, -40}, kGrey, home);
-        UiDoc::AddChild(page, r);
-        UiDoc::AddChild(page, h);
+        UiDoc::AddChild(page, std::move(r));
+        UiDoc::AddChild(page, std::move(h));
         UiDoc::Add(page, UiDoc::Component("LevelFailed", Json{{"levelDisplayTxt", UiDoc::Ref(level)},
                                                               {"reasonTxt", UiDoc::Ref(reason)}}));
         UiDoc::Add(page, Entrance({retry}, {home}, {title}, {}));
@@ -490,7 +490,7 @@ private:
         UiDoc::Add(s, UiDoc::Component("Button"));
         Json text = ui_.Fill("Text");
         UiDoc::AddText(text, "ON", 28);
-        UiDoc::AddChild(s, text);
+        UiDoc::AddChild(s, std::move(text));
         return s;
     }
 
@@ -506,7 +506,7 @@ private:
         UiDoc::AddChild(page,
                         ui_.ButtonObject("termsBtn", "TERMS OF USE", {0.5f, 0.5f}, {320, 64}, {180, -110}, kGrey));
         Json b = Routed("backToMenu", "BACK", {0, 0}, {200, 70}, {130, 60}, kGrey, back);
-        UiDoc::AddChild(page, b);
+        UiDoc::AddChild(page, std::move(b));
         UiDoc::Add(page, UiDoc::Component("Settings", Json{{"musicOnBtn", UiDoc::Ref(UiDoc::CompId(music, 1))},
                                                            {"soundOnBtn", UiDoc::Ref(UiDoc::CompId(sound, 1))}}));
         UiDoc::Add(page, Entrance({}, {back}, {title}, {music, sound}));
@@ -536,7 +536,7 @@ private:
                                "MainMenu", Json{{"menuCamera", UiDoc::Ref(UiDoc::CompId(menuCameraId_, 1))},
                                                 {"SelectionCamera", UiDoc::Ref(UiDoc::CompId(selectionCameraId_, 1))},
                                                 {"costText", UiDoc::Ref(costTextId_)},
-                                                {"allSounds", sounds},
+                                                {"allSounds", std::move(sounds)},
                                                 {"btnSnd", UiDoc::Ref(UiDoc::CompId(clickId_, 1))},
                                                 {"allPages", Refs(pages)},
                                                 {"tramSelectionObjects", UiDoc::Ref(displayId_)},
@@ -574,7 +574,7 @@ Json BuildLoading() {
     Json canvas = ui.Canvas("LoadingCanvas", 0);
     Json back = ui.Fill("LoadingBackground");
     UiDoc::AddImage(back, {0.07f, 0.09f, 0.14f, 1});
-    UiDoc::AddChild(canvas, back);
+    UiDoc::AddChild(canvas, std::move(back));
     UiDoc::AddChild(canvas, ui.Label("LoadingTitle", "LOADING", 52, {0.5f, 0.5f}, {600, 80}, {0, 120}));
     Json frame = ui.Rect("ProgressFrame", {0.5f, 0.5f}, {820, 44}, {0, 0});
     UiDoc::AddImage(frame, {0.2f, 0.22f, 0.28f, 1});
@@ -584,17 +584,17 @@ Json BuildLoading() {
                                                       {"fillMethod", 0},
                                                       {"fillAmount", 0}}));
     barObj["components"].back()["id"] = UiDoc::CompId(bar, 1);
-    UiDoc::AddChild(frame, barObj);
-    UiDoc::AddChild(canvas, frame);
+    UiDoc::AddChild(frame, std::move(barObj));
+    UiDoc::AddChild(canvas, std::move(frame));
     Json sliderObj = ui.Rect("ProgressSlider", {0.5f, 0.5f}, {400, 12}, {0, -60}, slider);
     Json fillObj = ui.Fill("Fill", fill);
     UiDoc::AddImage(fillObj, {0.5f, 0.7f, 0.9f, 1});
-    UiDoc::AddChild(sliderObj, fillObj);
+    UiDoc::AddChild(sliderObj, std::move(fillObj));
     UiDoc::Add(sliderObj,
                Json{{"type", "Slider"},
                     {"id", UiDoc::CompId(slider, 1)},
                     {"fields", Json{{"interactable", false}, {"fillRect", UiDoc::Ref(UiDoc::CompId(fill, 0))}}}});
-    UiDoc::AddChild(canvas, sliderObj);
+    UiDoc::AddChild(canvas, std::move(sliderObj));
     UiDoc::AddChild(canvas, ui.Label("ProgressText", "0%", 36, {0.5f, 0.5f}, {200, 50}, {0, -110}, text));
     UiDoc::Add(canvas, UiDoc::Component("Loading", Json{{"fillBar", UiDoc::Ref(UiDoc::CompId(bar, 1))},
                                                         {"slider", UiDoc::Ref(UiDoc::CompId(slider, 1))},
@@ -608,7 +608,7 @@ Json BuildLoading() {
     Json camera{{"name", "LoadingCamera"},
                 {"tag", "MainCamera"},
                 {"components", Json::array({UiDoc::Component("Camera", Json{{"clearFlags", 2}})})}};
-    return Json{{"objects", Json::array({camera, canvas, music})}};
+    return Json{{"objects", Json::array({std::move(camera), std::move(canvas), std::move(music)})}};
 }
 
 void RegisterMenuScenes(engine::SceneManager& scenes) {

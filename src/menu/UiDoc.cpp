@@ -16,7 +16,7 @@ Json UiDoc::Rect(const std::string& name, engine::Vector2 anchor, engine::Vector
                               {"anchorMax", Json::array({anchor.x, anchor.y})},
                               {"sizeOffset", Json::array({size.x, size.y})},
                               {"anchorOffset", Json::array({pos.x, pos.y})}}}};
-    return Json{{"id", id}, {"name", name}, {"components", Json::array({rect})}};
+    return Json{{"id", id}, {"name", name}, {"components", Json::array({std::move(rect)})}};
 }
 
 Json UiDoc::Fill(const std::string& name, long id) {
@@ -26,7 +26,7 @@ Json UiDoc::Fill(const std::string& name, long id) {
               {"fields", Json{{"anchorMin", Json::array({0, 0})},
                               {"anchorMax", Json::array({1, 1})},
                               {"sizeOffset", Json::array({0, 0})}}}};
-    return Json{{"id", id}, {"name", name}, {"components", Json::array({rect})}};
+    return Json{{"id", id}, {"name", name}, {"components", Json::array({std::move(rect)})}};
 }
 
 Json UiDoc::Canvas(const std::string& name, int sortingOrder, long id) {

@@ -107,6 +107,7 @@ void TrackCart::SetupGuide() {
     // Bullet measures the linear axes in frame A: the rail's, so that z is free along the rails.
     joint->swapBodies = true;
     joint->anchor = Vec3::zero;
+    joint->solverIterations = trackJointIterations;
     joint->SetConnectedBody(trackRB.get());
     trackJoint = joint;
     PlaceRailFrame(SimpleTransform(*transform()));
@@ -369,6 +370,7 @@ const auto trackCartRegistration = engine::RegisterComponent<TrackCart>("TrackCa
     .Field("clearingDistance", &TrackCart::clearingDistance)
     .Field("prorateForces", &TrackCart::prorateForces)
     .Field("cartReversed", &TrackCart::cartReversed)
-    .Field("curvePreservation", &TrackCart::curvePreservation);
+    .Field("curvePreservation", &TrackCart::curvePreservation)
+    .Field("trackJointIterations", &TrackCart::trackJointIterations);
 
 }  // namespace

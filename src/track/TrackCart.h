@@ -44,6 +44,9 @@ public:
     // 0..1: how strongly the velocity is turned onto the track direction each step.
     float curvePreservation = 0;
 
+    // The track joint's own solver iterations (engine::Joint::solverIterations, 0: the world's).
+    int trackJointIterations = 6;
+
     // On the cart, connected to trackRB (the world without one); its rail side, placed every step, is frame A.
     engine::Ref<engine::ConfigurableJoint> trackJoint;
     engine::Ref<engine::FixedJoint> brakeJoint;

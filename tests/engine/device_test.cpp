@@ -139,6 +139,24 @@ TEST_F(DeviceTest, HeadlessRequestsAreRecordedAndRemembered) {
                                                                        {"Quit", ""}}));
 }
 
+TEST_F(DeviceTest, SettingsFollowEveryRewriteOfTheFile) {
+    // Kept between reads, the parsed file must give way to a rewrite: one of
+    // the same size with a newer time, and one of another size.
+    const std::string path = Write("settings.json", R"({"k": "one"})");
+    device.SetSettingsPath(path);
+    EXPECT_EQ(device.Setting("k"), "one");
+    Write("settings.json", R"({"k": "two"})");
+    std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+    EXPECT_EQ(device.Setting("k"), "two");
+    Write("settings.json", R"({"k": "three", "more": "x"})");
+    EXPECT_EQ(device.Setting("k"), "three") << "a change of size alone is noticed";
+    ScopedLogCapture log;
+    Write("settings.json", "{ broken");
+    EXPECT_EQ(device.Setting("k"), "");
+    EXPECT_EQ(device.Setting("more"), "");
+    EXPECT_EQ(log->Count("is not a JSON object"), 1) << "one warning per change of the file";
+}
+
 TEST_F(DeviceTest, SettingsAreReadByKeyAndTheClipboardKeepsTheLastText) {
     device.SetSettingsPath(Write("settings.json", R"({"sharePage": "https://s.example/?u=", "count": 3})"));
     EXPECT_EQ(device.Setting("sharePage"), "https://s.example/?u=");

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace engine;
 
 namespace {
@@ -86,6 +89,35 @@ TEST_F(LifecycleTest, InactiveObjectWaitsForActivationToAwake) {
     log.clear();
     world.Frame(0.01f);
     EXPECT_TRUE(log.empty()) << "an inactive object gets no Start or Update";
+}
+
+// Waiting behaviours are skipped while nothing changes; each kind of change
+// must still bring its Start on the next frame, however long it waited.
+TEST_F(LifecycleTest, BehaviourWaitingManyFramesStartsAfterEachKindOfChange) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& holder, Recorder& r)> wait, release;
+    };
+    const std::vector<Case> cases{
+        {"parent switched on", [](GameObject& h, Recorder&) { h.SetActive(false); },
+         [](GameObject& h, Recorder&) { h.SetActive(true); }},
+        {"component enabled", [](GameObject&, Recorder& r) { r.SetEnabled(false); },
+         [](GameObject&, Recorder& r) { r.SetEnabled(true); }},
+        {"moved under an active parent", [](GameObject& h, Recorder&) { h.SetActive(false); },
+         [this](GameObject&, Recorder& r) { r.transform()->SetParent(world.CreateGameObject("open")->transform()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* holder = world.CreateGameObject("holder");
+        Recorder* r = Make("w", holder->transform());
+        c.wait(*holder, *r);
+        for (int i = 0; i < 5; ++i) world.Frame(0.01f);
+        log.clear();
+        c.release(*holder, *r);
+        world.Frame(0.01f);
+        EXPECT_NE(std::find(log.begin(), log.end(), "w.Start"), log.end());
+        world.DestroyImmediate(holder);
+    }
 }
 
 TEST_F(LifecycleTest, ComponentAddedDuringAFrameStartsNextFrame) {

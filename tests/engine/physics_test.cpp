@@ -860,3 +860,43 @@ TEST_F(PhysicsTest, ABodyThatStopsBeingKinematicMovesAgain) {
 }
 
 }  // namespace
+
+TEST_F(PhysicsTest, AJointsOwnSolverIterationsDecideHowFarItSags) {
+    // A light body held at a fixed point with a heavy one hanging from it: the
+    // hanging joint settles only as far as its iterations take it, so its sag
+    // tells how many it got. Each chain hangs alone, in the same place.
+    struct Case {
+        int worldIterations, railIterations, hangIterations;
+    };
+    auto sag = [&](const Case& c) {
+        world.Get<PhysicsWorld>().solverIterations = c.worldIterations;
+        GameObject* upper = Make("Upper", {0, 0, 0});
+        Rigidbody* light = Body(upper);
+        light->mass = 1;
+        ConfigurableJoint* rail = RailJoint(upper, nullptr);
+        rail->zMotion = ConfigurableJointMotion::Locked;
+        rail->solverIterations = c.railIterations;
+        GameObject* lower = Make("Lower", {0, -1, 0});
+        Rigidbody* heavy = Body(lower);
+        heavy->mass = 200;
+        auto* hang = lower->AddComponent<FixedJoint>();
+        hang->SetConnectedBody(light);
+        hang->solverIterations = c.hangIterations;
+        Frames(50);
+        const float s = -1 - heavy->position().y;
+        world.Destroy(upper);
+        world.Destroy(lower);
+        Frames(1);
+        return s;
+    };
+    const float byWorld = sag({15, 0, 0});
+    EXPECT_GT(byWorld, 0);
+    // The same count given to the joints is the world's.
+    EXPECT_EQ(sag({15, 15, 15}), byWorld);
+    // The joints' own count, above the world's, is what the step runs.
+    EXPECT_EQ(sag({2, 15, 15}), byWorld);
+    // Fewer on the hanging joint alone sag further; the world's count still holds the rail.
+    const float fewer = sag({15, 0, 2});
+    EXPECT_GT(fewer, 2 * byWorld);
+    EXPECT_EQ(sag({2, 15, 2}), fewer);
+}

@@ -136,6 +136,30 @@ TEST_F(SceneFiles, BadFilesAreRefusedWithFileObjectAndField) {
     }
 }
 
+TEST_F(SceneFiles, ADescriptionInHandLoadsUnderTheSceneNameWithoutAskingItsSource) {
+    int asked = 0;
+    world.scenes().SetBuildList({"First", "Held"});
+    world.scenes().RegisterSource("Held", [&asked](std::string*) -> std::optional<Json> {
+        ++asked;
+        return Json::parse(R"({"objects": [{"name": "FromSource"}]})");
+    });
+    Write("First", R"({"objects": [{"name": "Keeper"}]})");
+    ASSERT_TRUE(world.scenes().LoadSceneNow("First"));
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Held", Json::parse(R"({"objects": [{"name": "InHand"}]})")));
+    EXPECT_EQ(asked, 0);
+    EXPECT_NE(world.Find("InHand"), nullptr);
+    EXPECT_EQ(world.Find("Keeper"), nullptr) << "the scene shown before is replaced";
+    EXPECT_EQ(world.scenes().GetActiveScene()->name, "Held");
+    EXPECT_EQ(world.scenes().GetActiveScene()->buildIndex, 1);
+
+    ScopedLogCapture capture;
+    EXPECT_FALSE(world.scenes().LoadSceneNow("Held", Json::parse(R"({"objects": [{"name": "A", "bogus": 1}]})")));
+    ASSERT_EQ(capture->lines.size(), 1u);
+    EXPECT_NE(capture->lines[0].text.find("scene Held: object 'A': unknown field 'bogus'"), std::string::npos)
+        << capture->lines[0].text;
+    EXPECT_NE(world.Find("InHand"), nullptr) << "a refused description leaves the scene that was shown";
+}
+
 TEST_F(SceneFiles, LoadByNameTakesEffectAfterTheFrame) {
     Write("One", R"({"objects": [{"name": "First"}]})");
     Write("Two", R"({"objects": [{"name": "Second"}]})");

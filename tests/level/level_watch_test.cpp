@@ -67,6 +67,20 @@ TEST_F(LevelWatchTest, AChangedDescriptionReplacesTheLevelAndKeepsTheCamera) {
     EXPECT_LT(engine::Vec3::Distance(world.Find("MainCamera")->transform()->position(), {7, 9, -11}), 1e-4f);
 }
 
+TEST_F(LevelWatchTest, AReloadBuildsTheTextItComparedOnce) {
+    int built = 0;
+    world.scenes().RegisterSource("Watched", [&built, p = path.string()](std::string* error) {
+        ++built;
+        return LevelBuilder::BuildFile(p, error);
+    });
+    tramline::LevelWatch watch(path.string(), "Watched");
+    watch.Poll(world, 1);
+    Write(kLonger);
+    EXPECT_TRUE(watch.Poll(world, 1));
+    EXPECT_TRUE(world.Find("Added"));
+    EXPECT_EQ(built, 0) << "the scene loads the document the watch built, not the file again";
+}
+
 TEST_F(LevelWatchTest, ARefusedDescriptionIsShownAndTheLevelKeepsRunningUntilItIsMended) {
     tramline::LevelWatch watch(path.string(), "Watched");
     watch.Poll(world, 1);
