@@ -1,5 +1,6 @@
 // One physics step of N carts, each held by a configurable joint (free along
-// z) to a kinematic guide that is teleported along a line every step.
+// z) to a rail frame in the world that is placed further along a line every
+// step, as the track carts are.
 
 #include "engine/physics.h"
 #include "engine/transform.h"
@@ -13,33 +14,29 @@ namespace {
 
 struct Carts {
     World world;
-    std::vector<Transform*> guides;
+    std::vector<ConfigurableJoint*> joints;
     int step = 0;
 
     explicit Carts(int count) {
         for (int i = 0; i < count; ++i) {
             Vector3 at(float(i) * 4.0f, 0, 0);
-            GameObject* guide = world.CreateGameObject("TrackCartGuide");
-            guide->transform()->SetPosition(at);
-            guide->AddComponent<Rigidbody>()->isKinematic = true;
             GameObject* cart = world.CreateGameObject("Cart");
             cart->transform()->SetPosition(at);
-            auto* body = cart->AddComponent<Rigidbody>();
+            cart->AddComponent<Rigidbody>();
             cart->AddComponent<BoxCollider>()->size = {1.5f, 2, 3};
-            auto* joint = guide->AddComponent<ConfigurableJoint>();
+            auto* joint = cart->AddComponent<ConfigurableJoint>();
             joint->xMotion = joint->yMotion = ConfigurableJointMotion::Locked;
             joint->angularXMotion = joint->angularYMotion = joint->angularZMotion = ConfigurableJointMotion::Locked;
-            joint->SetConnectedBody(body);
-            guides.push_back(guide->transform());
+            // The rail side is the constraint's first frame, whose axes the linear limits follow.
+            joint->swapBodies = true;
+            joint->SetConnectedFrame(at, Quat::identity);
+            joints.push_back(joint);
         }
         world.Frame(Clock::kDefaultFixedDelta);
     }
     void Step() {
         ++step;
-        for (Transform* g : guides) {
-            Vector3 p = g->position();
-            g->SetPosition({p.x, 0, 0.05f * float(step)});
-        }
+        for (ConfigurableJoint* j : joints) j->SetConnectedFrame({j->connectedAnchor.x, 0, 0.05f * float(step)}, Quat::identity);
         world.Frame(Clock::kDefaultFixedDelta);  // one frame of one fixed step
     }
 };
