@@ -1,9 +1,9 @@
 // How many solver iterations a coupled train needs: for each count of the
 // world (first argument), of the carts' track joints (second, 0: the
-// world's) and of the couplings' three joints (third), Level1 and six carts on the long line with the autopilot,
+// world's) and of the couplings' joints (third: the fixed joint and the rod), Level1 and six carts on the long line with the autopilot,
 // reporting how far the fixed couplings drift from the distance they were
 // built at (metres, the largest over the run, and the game time it was
-// reached), how far a cart strays from its rail frame (sideways, metres, and
+// reached), how far the rods stray from their length, how far a cart strays from its rail frame (sideways, metres, and
 // turned, degrees; the largest over every cart), whether Level1 is completed
 // and when, and the wall time per simulated second. Picking the counts is a
 // trade between the first and the last; the defaults are in
@@ -40,6 +40,26 @@ std::vector<Coupling> Couplings(engine::World& world) {
     return out;
 }
 
+struct Rod {
+    engine::Ref<engine::DistanceJoint> joint;
+    float rest;
+};
+
+engine::Vector3 RodEnd(const engine::DistanceJoint& j) {
+    const engine::Rigidbody* other = j.connectedBody();
+    return other ? other->transform()->TransformPoint(j.connectedAnchor) : j.connectedAnchor;
+}
+
+float RodLength(const engine::DistanceJoint& j) {
+    return engine::Vec3::Distance(j.transform()->TransformPoint(j.anchor), RodEnd(j));
+}
+
+std::vector<Rod> Rods(engine::World& world) {
+    std::vector<Rod> out;
+    for (auto* joint : world.FindObjectsOfType<engine::DistanceJoint>()) out.push_back({joint, RodLength(*joint)});
+    return out;
+}
+
 struct RailError {
     double sideways = 0, degrees = 0;
 };
@@ -69,7 +89,7 @@ void Drive(benchmark::State& state, int carts, double seconds) {
     const int trackIterations = static_cast<int>(state.range(1));
     const int couplingIterations = static_cast<int>(state.range(2));
     bench::QuietLog quiet;
-    double drift = 0, driftAt = 0, wall = 0, simulated = 0, completedAt = 0;
+    double drift = 0, driftAt = 0, rodDrift = 0, wall = 0, simulated = 0, completedAt = 0;
     RailError worst;
     bool completed = false, failed = false;
     for (auto _ : state) {
@@ -80,8 +100,9 @@ void Drive(benchmark::State& state, int carts, double seconds) {
         }
         engine::World& world = level.world;
         std::vector<Coupling> couplings = Couplings(world);
+        std::vector<Rod> rods = Rods(world);
         for (auto* joint : world.FindObjectsOfType<engine::Joint>())
-            if (joint->name() == "joint" || joint->name() == "CouplingRod") joint->solverIterations = couplingIterations;
+            if (joint->name() == "joint") joint->solverIterations = couplingIterations;
         std::vector<engine::Ref<Halvorn::Track::TrackCart>> riders;
         for (auto* cart : world.FindObjectsOfType<Halvorn::Track::TrackCart>()) {
             cart->trackJointIterations = trackIterations;
@@ -98,6 +119,8 @@ void Drive(benchmark::State& state, int carts, double seconds) {
                         driftAt = world.clock().time;
                     }
                 }
+            for (const Rod& r : rods)
+                if (r.joint) rodDrift = std::max(rodDrift, double(std::abs(RodLength(*r.joint) - r.rest)));
             for (const auto& cart : riders)
                 if (cart) {
                     const RailError e = OffRail(*cart);
@@ -113,6 +136,7 @@ void Drive(benchmark::State& state, int carts, double seconds) {
     }
     state.counters["coupling_drift_m"] = drift;
     state.counters["drift_at_s"] = driftAt;
+    state.counters["rod_drift_m"] = rodDrift;
     state.counters["off_rail_m"] = worst.sideways;
     state.counters["off_rail_deg"] = worst.degrees;
     state.counters["completed"] = completed ? 1 : 0;
@@ -126,7 +150,7 @@ void Drive(benchmark::State& state, int carts, double seconds) {
 void Counts(benchmark::internal::Benchmark* b) {
     for (int world : {4, 6, 8, 10, 12, 15, 20}) b->Args({world, 0, 0});
     for (int track : {1, 2, 3, 4, 6, 8, 10}) b->Args({15, track, 0});
-    for (int coupling : {8, 10, 12}) b->Args({15, 6, coupling});
+    for (int coupling : {8, 10, 12, 15}) b->Args({15, 6, coupling});
 }
 
 void LevelOne(benchmark::State& state) { Drive(state, 0, 600); }

@@ -329,6 +329,19 @@ protected:
     Motions motions() const override;
 };
 
+// Keeps `anchor` (on this body) at one distance from `connectedAnchor` (on the
+// connected body, or in the world) and leaves every other motion free: a rod
+// with a ball at each end, solved as one row instead of a body and two joints.
+// Set autoConfigureConnectedAnchor false and place connectedAnchor: the
+// automatic one lies on the anchor, which makes the distance 0.
+class DistanceJoint : public Joint {
+public:
+    float distance = 0;  // metres; 0: the distance when the joint is built
+
+protected:
+    Motions motions() const override;
+};
+
 // Static helpers on the current world's physics.
 class Physics {
 public:

@@ -392,6 +392,7 @@ struct PhysicsRegistration {
             .Field("slopeLimit", &CharacterController::slopeLimit)
             .Field("skinWidth", &CharacterController::skinWidth);
         JointFields(RegisterComponent<FixedJoint>("FixedJoint"));
+        JointFields(RegisterComponent<DistanceJoint>("DistanceJoint")).Field("distance", &DistanceJoint::distance);
         JointFields(RegisterComponent<ConfigurableJoint>("ConfigurableJoint"))
             .Field("xMotion", &ConfigurableJoint::xMotion)
             .Field("yMotion", &ConfigurableJoint::yMotion)

@@ -85,7 +85,8 @@ struct PhysicsBody {
 
 struct JointState {
     Joint* joint = nullptr;
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    std::unique_ptr<btTypedConstraint> constraint;
+    btGeneric6DofSpring2Constraint* sixDof = nullptr;  // the constraint, when the joint is not a DistanceJoint
     btJointFeedback feedback;
     btRigidBody* own = nullptr;
     btRigidBody* other = nullptr;  // null: the world
@@ -95,6 +96,7 @@ struct JointState {
     Vector3 anchor{0}, connectedAnchor{0}, axis{0}, secondaryAxis{0};
     bool swap = false, enableCollision = false, autoAnchor = true;
     btMatrix3x3 restBasisB;  // the connected frame's rotation taken at build time
+    float builtLength = 0;   // a DistanceJoint's anchors' distance at build time
 };
 
 class PhysicsDispatcher : public btCollisionDispatcher {

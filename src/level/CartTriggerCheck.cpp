@@ -47,8 +47,8 @@ void Show(engine::GameObject* g) {
 
 // The fixed joint of the coupling ("joint") that this joint hinges on or sits on.
 // A coupling's strength belongs there: the level watches that joint, so a
-// coupling must never come apart at one of its hinges instead.
-engine::FixedJoint* CouplingHold(engine::ConfigurableJoint& joint) {
+// coupling must never come apart at its rod or a hinge instead.
+engine::FixedJoint* CouplingHold(engine::Joint& joint) {
     auto hold = [](engine::GameObject* g) -> engine::FixedJoint* {
         return g && g->name == "joint" ? g->GetComponent<engine::FixedJoint>() : nullptr;
     };
@@ -67,6 +67,7 @@ void CartTriggerCheck::Awake() {
     for (TrackCart* c : world().FindObjectsOfType<TrackCart>()) allCarts.emplace_back(c);
     allJoints.clear();
     for (engine::ConfigurableJoint* j : world().FindObjectsOfType<engine::ConfigurableJoint>()) allJoints.emplace_back(j);
+    for (engine::DistanceJoint* j : world().FindObjectsOfType<engine::DistanceJoint>()) allJoints.emplace_back(j);
     Invoke(&CartTriggerCheck::SetCharacters, 1.0f);
 }
 
@@ -205,8 +206,9 @@ void CartTriggerCheck::OnTriggerEnter(engine::Collider* other) {
             float value = static_cast<float>(changer->breakTorque);
             for (auto& j : allJoints) {
                 if (!j) continue;
-                auto* first = j->GetComponent<engine::ConfigurableJoint>();
-                if (!first) continue;
+                // Of several configurable joints on one object, the first speaks for all.
+                engine::Joint* first = j.get();
+                if (dynamic_cast<engine::ConfigurableJoint*>(first)) first = j->GetComponent<engine::ConfigurableJoint>();
                 if (engine::FixedJoint* hold = CouplingHold(*first)) {
                     hold->breakTorque = value;
                     hold->breakForce = value;

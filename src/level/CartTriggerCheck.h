@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace engine {
-class ConfigurableJoint;
+class Joint;
 }
 
 namespace Halvorn::Track {
@@ -19,7 +19,7 @@ class CartTriggerCheck : public engine::Behaviour {
 public:
     std::vector<engine::Ref<engine::Behaviour>> allChars;  // every passenger walker of the scene
     std::vector<engine::Ref<TrackCart>> allCarts;
-    std::vector<engine::Ref<engine::ConfigurableJoint>> allJoints;
+    std::vector<engine::Ref<engine::Joint>> allJoints;  // configurable and distance joints
     engine::Ref<engine::GameObject> explostion;  // template of the explosion effect
     std::vector<engine::Ref<engine::GameObject>> StationDropCharacters;
     std::vector<engine::Ref<engine::GameObject>> stationPickCharacters;

@@ -28,39 +28,29 @@ Json V2(float x, float y) { return Json::array({x, y}); }
 //
 // "joint" is a stub fixed to cart c at its pivot; its fixed joint is the
 // coupling's only breakable part and carries the limits the cart physics
-// changer sets. A rod hinges on the stub and on the cart ahead's pivot. As
-// the rod pulls at the stub's own centre, the fixed joint feels the pull
-// and no lever torque.
+// changer sets. Its distance joint is the rod: it keeps the stub's centre
+// at its distance from the cart ahead's pivot and leaves every turn free.
+// As it pulls at the stub's own centre, the fixed joint feels the pull and
+// no lever torque.
 void EmitCoupling(LevelScene& s, int c, const LevelGeometry::Frame& cart) {
-    const LevelGeometry::Frame ahead = s.g.FrameAt(0, s.CartDistance(c - 1), "start");
     const float len = static_cast<float>(s.d.cartLength), gap = static_cast<float>(s.d.cartGap);
     const float offset = len / 10;
     const Vector3 back = cart.position + cart.rotation * Vector3{0, 0, offset};
-    const Vector3 front = ahead.position + ahead.rotation * Vector3{0, 0, -offset};
-    const float span = engine::Vec3::Distance(back, front);
     // The trigger box sits between the carts' ends, where a changer's volume expects the coupling.
     const float barCentre = len / 2 - offset + gap / 2;
     const long stubId = s.NewId();
+    auto cartBody = [&s](int k) { return LevelScene::Ref(LevelScene::ComponentId(s.cartIds[static_cast<size_t>(k)], 1)); };
+    // The cart ahead's pivot, 1/10 of its length behind its middle, in its own space.
+    Json rod{{"connectedBody", cartBody(c - 1)}, {"anchor", V({0, 0, 0})}, {"autoConfigureConnectedAnchor", false},
+             {"connectedAnchor", V({0, 0, -offset})}};
     Json stub = Json::array({
         Component("Rigidbody", LevelScene::ComponentId(stubId, 1), Json{{"mass", s.d.cartMass / 10}, {"angularDrag", 0}, {"drag", 0}}),
         Component("BoxCollider", Json{{"isTrigger", true}, {"center", V({0, 0, barCentre})}, {"size", V({0.3f, 0.3f, gap})}}),
-        Component("FixedJoint", Json{{"connectedBody", LevelScene::Ref(LevelScene::ComponentId(s.cartIds[static_cast<size_t>(c)], 1))},
-                                      {"breakForce", 1e7}, {"breakTorque", 1e7}}),
+        Component("FixedJoint", Json{{"connectedBody", cartBody(c)}, {"breakForce", 1e7}, {"breakTorque", 1e7}}),
+        Component("DistanceJoint", std::move(rod)),
         Component("CouplingReport")});
     s.objects.push_back(Json{{"id", stubId}, {"name", "joint"}, {"layer", LevelLayers::Coupling}, {"position", V(back)},
                              {"rotation", Q(cart.rotation)}, {"components", std::move(stub)}});
-    // Ball joints (all linear axes locked, angular free = 2), the stub's first.
-    auto ball = [](long body, float z) {
-        return Component("ConfigurableJoint", Json{{"connectedBody", LevelScene::Ref(LevelScene::ComponentId(body, 1))},
-                                                    {"anchor", V({0, 0, z})},
-                                                    {"angularXMotion", 2}, {"angularYMotion", 2}, {"angularZMotion", 2},
-                                                    {"xMotion", 0}, {"yMotion", 0}, {"zMotion", 0}});
-    };
-    Json rod = Json::array({Component("Rigidbody", Json{{"mass", s.d.cartMass / 10}, {"drag", 0}}),
-                            ball(stubId, -span / 2), ball(s.cartIds[static_cast<size_t>(c - 1)], span / 2)});
-    s.objects.push_back(Json{{"name", "CouplingRod"}, {"position", V((back + front) * 0.5f)},
-                             {"rotation", Q(engine::Quat::LookRotation(front - back, cart.rotation * engine::Vec3::up))},
-                             {"components", std::move(rod)}});
 }
 
 // The lead cart's rolling sound: a low rumble that is there from walking

@@ -219,6 +219,102 @@ TEST_F(PhysicsTest, ConfigurableJointFreeOnlyAlongZSlidesAlongZAndNothingElse) {
     EXPECT_LT(Quat::Angle(rb->rotation(), Quat::Euler(0, 30, 0)), 0.5f);
 }
 
+// A rod of one row: the anchor keeps its distance from the pivot and swings,
+// and the body turns freely about its anchor.
+TEST_F(PhysicsTest, ABodyOnADistanceJointSwingsAndTurnsAtItsLength) {
+    const Vector3 pivot{0, 10, 0};
+    GameObject* g = Make("Bob", {3, 6.5f, 0});
+    Rigidbody* rb = Body(g);
+    Box(g, {0.4f, 1, 0.4f});
+    auto* joint = g->AddComponent<DistanceJoint>();
+    joint->anchor = {0, 0.5f, 0};
+    joint->autoConfigureConnectedAnchor = false;
+    joint->connectedAnchor = pivot;
+    rb->SetAngularVelocity({0, 2, 0});
+    const float length = Vec3::Distance(Vector3(3, 7, 0), pivot);
+    float worst = 0, lowestX = 10, turned = 0;
+    for (int i = 0; i < 150; ++i) {
+        Frames(1);
+        worst = std::max(worst, std::fabs(Vec3::Distance(g->transform()->TransformPoint(joint->anchor), pivot) - length));
+        lowestX = std::min(lowestX, rb->position().x);
+        turned = std::max(turned, Quat::Angle(rb->rotation(), Quat::identity));
+    }
+    EXPECT_LT(worst, 0.01f) << "the length held";
+    EXPECT_LT(lowestX, -1.0f) << "it swung through to the other side";
+    EXPECT_GT(turned, 60.0f) << "free to turn: its spin went on";
+}
+
+TEST_F(PhysicsTest, ADistanceJointKeepsTheBuiltLengthOrItsDistance) {
+    struct Case {
+        float distance, expected;
+    };
+    float x = 0;
+    for (Case c : {Case{0, 2}, Case{3, 3}, Case{1.5f, 1.5f}}) {
+        SCOPED_TRACE(c.distance);
+        const Vector3 pivot{x, 10, 0};
+        GameObject* g = Make("Hanging", {x, 8, 0});
+        x += 10;
+        Rigidbody* rb = Body(g);
+        rb->drag = 2;
+        Box(g, Vec3::one);
+        auto* joint = g->AddComponent<DistanceJoint>();
+        joint->autoConfigureConnectedAnchor = false;
+        joint->connectedAnchor = pivot;
+        joint->distance = c.distance;
+        Frames(150);
+        EXPECT_NEAR(Vec3::Distance(rb->position(), pivot), c.expected, 0.01f);
+        EXPECT_NEAR(rb->position().x, pivot.x, 0.01f);
+    }
+}
+
+TEST_F(PhysicsTest, ADistanceJointToABodyDragsItAlongAndPullsItAtTheAnchor) {
+    GameObject* a = Make("Lead", {0, 0, 0});
+    Rigidbody* lead = Body(a, false);
+    Box(a, Vec3::one);
+    GameObject* b = Make("Towed", {0, 0, -4});
+    Rigidbody* towed = Body(b, false);
+    Box(b, Vec3::one);
+    auto* joint = b->AddComponent<DistanceJoint>();
+    joint->SetConnectedBody(lead);
+    joint->anchor = {0, 0, 0.5f};
+    joint->autoConfigureConnectedAnchor = false;
+    joint->connectedAnchor = {0, 0, -0.5f};
+    OnEachStep([lead] { lead->AddForce({0, 0, 10}); });
+    Frames(100);
+    EXPECT_GT(towed->position().z, 2.0f) << "dragged along";
+    EXPECT_NEAR(lead->position().z - towed->position().z, 4.0f, 0.01f);
+    EXPECT_NEAR(towed->velocity().z, lead->velocity().z, 0.05f);
+    EXPECT_NEAR(joint->currentForce().z, 5.0f, 0.3f) << "half the push: the towed body's share";
+    EXPECT_LT(Quat::Angle(towed->rotation(), Quat::identity), 0.5f) << "pulled along the line: no turn";
+}
+
+TEST_F(PhysicsTest, ADistanceJointBreaksAboveItsBreakForceOnce) {
+    struct Case {
+        float breakForce;
+        bool breaks;
+    };
+    float x = 0;
+    for (Case c : {Case{20, false}, Case{5, true}}) {
+        SCOPED_TRACE(c.breakForce);
+        GameObject* g = Make("Hanging", {x, 8, 0});
+        Rigidbody* rb = Body(g);
+        Box(g, Vec3::one);
+        auto* listener = g->AddComponent<Listener>();
+        auto* joint = g->AddComponent<DistanceJoint>();
+        joint->autoConfigureConnectedAnchor = false;
+        joint->connectedAnchor = {x, 10, 0};
+        joint->breakForce = c.breakForce;
+        x += 10;
+        Frames(50);
+        EXPECT_EQ(listener->breaks, c.breaks ? 1 : 0);
+        EXPECT_EQ(g->GetComponent<DistanceJoint>() == nullptr, c.breaks);
+        if (c.breaks)
+            EXPECT_LT(rb->position().y, 5.0f) << "fell";
+        else
+            EXPECT_NEAR(rb->position().y, 8.0f, 0.01f);
+    }
+}
+
 TEST_F(PhysicsTest, LimitedAxisStopsAtItsLimit) {
     for (float push : {20.0f, -20.0f}) {
         SCOPED_TRACE(push);

@@ -230,7 +230,7 @@ TEST_F(Triggers, CrashPlaysItsSoundOnlyWhenLevelSoundsAreOn) {
 }
 
 TEST_F(Triggers, CouplingStrengthGoesToEveryConfigurableJoint) {
-    // The handler collects the configurable joints that the scene has when it is created.
+    // The handler collects the configurable and distance joints that the scene has when it is created.
     Load([](engine::Json& scene) {
         for (const char* name : {"Coupling1", "Coupling2"})
             scene["objects"].push_back(engine::Json::parse(std::string(R"({"name": ")") + name + R"(", "components": [
@@ -239,21 +239,21 @@ TEST_F(Triggers, CouplingStrengthGoesToEveryConfigurableJoint) {
     engine::GameObject* zone = Enter("cartPhysicChanger");
     zone->AddComponent<CartPhysicChanger>()->breakTorque = 777;
     handler->OnTriggerEnter(zone->GetComponent<engine::Collider>());
-    // The two added and the two hinges of the train's coupling.
-    ASSERT_EQ(handler->allJoints.size(), 4u);
+    // The two added and the rod of the train's coupling.
+    ASSERT_EQ(handler->allJoints.size(), 3u);
     for (const char* name : {"Coupling1", "Coupling2"}) {
         auto* joint = Find(name)->GetComponent<engine::ConfigurableJoint>();
         EXPECT_EQ(joint->breakForce, 777.0f) << name;
         EXPECT_EQ(joint->breakTorque, 777.0f) << name;
     }
-    // The coupling's strength is its fixed joint's; its hinges never give way first.
+    // The coupling's strength is its fixed joint's; its rod never gives way first.
     auto* hold = Find("joint")->GetComponent<engine::FixedJoint>();
     EXPECT_EQ(hold->breakForce, 777.0f);
     EXPECT_EQ(hold->breakTorque, 777.0f);
-    for (engine::ConfigurableJoint* hinge : Find("CouplingRod")->GetComponents<engine::ConfigurableJoint>()) {
-        EXPECT_TRUE(std::isinf(hinge->breakForce));
-        EXPECT_TRUE(std::isinf(hinge->breakTorque));
-    }
+    auto* rod = Find("joint")->GetComponent<engine::DistanceJoint>();
+    ASSERT_TRUE(rod);
+    EXPECT_TRUE(std::isinf(rod->breakForce));
+    EXPECT_TRUE(std::isinf(rod->breakTorque));
 }
 
 TEST_F(Triggers, ACouplingWeakenedByTheChangerBreaksAtItsFixedJointAndIsReported) {
@@ -267,7 +267,7 @@ TEST_F(Triggers, ACouplingWeakenedByTheChangerBreaksAtItsFixedJointAndIsReported
         world.Frame(engine::Clock::kDefaultFixedDelta);
     }
     EXPECT_FALSE(Find("joint")->GetComponent<engine::FixedJoint>()) << "the fixed joint gave way";
-    EXPECT_EQ(Find("CouplingRod")->GetComponents<engine::ConfigurableJoint>().size(), 2u) << "the hinges held";
+    EXPECT_TRUE(Find("joint")->GetComponent<engine::DistanceJoint>()) << "the rod held";
     EXPECT_TRUE(log->Contains("coupling broken (20000 N)"));
 }
 
