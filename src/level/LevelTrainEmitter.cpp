@@ -44,7 +44,7 @@ void EmitCoupling(LevelScene& s, int c, const LevelGeometry::Frame& cart) {
     Json rod{{"connectedBody", cartBody(c - 1)}, {"anchor", V({0, 0, 0})}, {"autoConfigureConnectedAnchor", false},
              {"connectedAnchor", V({0, 0, -offset})}};
     Json stub = Json::array({
-        Component("Rigidbody", LevelScene::ComponentId(stubId, 1), Json{{"mass", s.d.cartMass / 10}, {"angularDrag", 0}, {"drag", 0}}),
+        Component("Rigidbody", LevelScene::ComponentId(stubId, 1), Json{{"mass", s.d.cartMass * 0.15}, {"angularDrag", 0}, {"drag", 0}}),
         Component("BoxCollider", Json{{"isTrigger", true}, {"center", V({0, 0, barCentre})}, {"size", V({0.3f, 0.3f, gap})}}),
         Component("FixedJoint", Json{{"connectedBody", cartBody(c)}, {"breakForce", 1e7}, {"breakTorque", 1e7}}),
         Component("DistanceJoint", std::move(rod)),
