@@ -1,13 +1,15 @@
 // How many solver iterations a coupled train needs: for each count of the
-// world (first argument), of the carts' track joints (second, 0: the
-// world's) and of the couplings' joints (third: the fixed joint and the rod), Level1 and six carts on the long line with the autopilot,
-// reporting how far the fixed couplings drift from the distance they were
-// built at (metres, the largest over the run, and the game time it was
-// reached), how far the rods stray from their length, how far a cart strays from its rail frame (sideways, metres, and
-// turned, degrees; the largest over every cart), whether Level1 is completed
-// and when, and the wall time per simulated second. Picking the counts is a
-// trade between the first and the last; the defaults are in
-// PhysicsWorld::solverIterations and TrackCart::trackJointIterations.
+// world (first argument), of the carts' track joints (second, 0: the world's)
+// and of the couplings' fixed joints and rods (third, 0: as the level builds
+// them), Level1 and six carts on the long line with the autopilot, reporting
+// how far the fixed couplings drift from the distance they were built at
+// (metres, the largest over the run, and the game time it was reached), how
+// far the rods stray from their length, how far a cart strays from its rail
+// frame (sideways, metres, and turned, degrees; the largest over every cart),
+// whether Level1 is completed and when, and the wall time per simulated
+// second. Picking the counts is a trade between the first and the last; the
+// defaults are in PhysicsWorld::solverIterations, TrackCart::trackJointIterations
+// and the level builder's couplings.
 
 #include "BenchLevels.h"
 
@@ -102,7 +104,7 @@ void Drive(benchmark::State& state, int carts, double seconds) {
         std::vector<Coupling> couplings = Couplings(world);
         std::vector<Rod> rods = Rods(world);
         for (auto* joint : world.FindObjectsOfType<engine::Joint>())
-            if (joint->name() == "joint") joint->solverIterations = couplingIterations;
+            if (couplingIterations > 0 && joint->name() == "joint") joint->solverIterations = couplingIterations;
         std::vector<engine::Ref<Halvorn::Track::TrackCart>> riders;
         for (auto* cart : world.FindObjectsOfType<Halvorn::Track::TrackCart>()) {
             cart->trackJointIterations = trackIterations;

@@ -32,6 +32,10 @@ Json V2(float x, float y) { return Json::array({x, y}); }
 // at its distance from the cart ahead's pivot and leaves every turn free.
 // As it pulls at the stub's own centre, the fixed joint feels the pull and
 // no lever torque.
+// Ten of the step's solver iterations hold every coupling within 2 mm of its
+// built length (docs/engine-physics.md, Joints).
+constexpr int kCouplingIterations = 10;
+
 void EmitCoupling(LevelScene& s, int c, const LevelGeometry::Frame& cart) {
     const float len = static_cast<float>(s.d.cartLength), gap = static_cast<float>(s.d.cartGap);
     const float offset = len / 10;
@@ -42,11 +46,12 @@ void EmitCoupling(LevelScene& s, int c, const LevelGeometry::Frame& cart) {
     auto cartBody = [&s](int k) { return LevelScene::Ref(LevelScene::ComponentId(s.cartIds[static_cast<size_t>(k)], 1)); };
     // The cart ahead's pivot, 1/10 of its length behind its middle, in its own space.
     Json rod{{"connectedBody", cartBody(c - 1)}, {"anchor", V({0, 0, 0})}, {"autoConfigureConnectedAnchor", false},
-             {"connectedAnchor", V({0, 0, -offset})}};
+             {"connectedAnchor", V({0, 0, -offset})}, {"solverIterations", kCouplingIterations}};
     Json stub = Json::array({
         Component("Rigidbody", LevelScene::ComponentId(stubId, 1), Json{{"mass", s.d.cartMass * 0.15}, {"angularDrag", 0}, {"drag", 0}}),
         Component("BoxCollider", Json{{"isTrigger", true}, {"center", V({0, 0, barCentre})}, {"size", V({0.3f, 0.3f, gap})}}),
-        Component("FixedJoint", Json{{"connectedBody", cartBody(c)}, {"breakForce", 1e7}, {"breakTorque", 1e7}}),
+        Component("FixedJoint", Json{{"connectedBody", cartBody(c)}, {"breakForce", 1e7}, {"breakTorque", 1e7},
+                                      {"solverIterations", kCouplingIterations}}),
         Component("DistanceJoint", std::move(rod)),
         Component("CouplingReport")});
     s.objects.push_back(Json{{"id", stubId}, {"name", "joint"}, {"layer", LevelLayers::Coupling}, {"position", V(back)},
