@@ -47,6 +47,8 @@ void EmitCoupling(LevelScene& s, int c, const LevelGeometry::Frame& cart) {
     // The cart ahead's pivot, 1/10 of its length behind its middle, in its own space.
     Json rod{{"connectedBody", cartBody(c - 1)}, {"anchor", V({0, 0, 0})}, {"autoConfigureConnectedAnchor", false},
              {"connectedAnchor", V({0, 0, -offset})}, {"solverIterations", kCouplingIterations}};
+    // The stub weighs what a stub and half a rod body did: its fixed joint's
+    // force counts the weight, and the weakened couplings' limits count on it.
     Json stub = Json::array({
         Component("Rigidbody", LevelScene::ComponentId(stubId, 1), Json{{"mass", s.d.cartMass * 0.15}, {"angularDrag", 0}, {"drag", 0}}),
         Component("BoxCollider", Json{{"isTrigger", true}, {"center", V({0, 0, barCentre})}, {"size", V({0.3f, 0.3f, gap})}}),
