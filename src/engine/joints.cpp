@@ -198,7 +198,7 @@ void PhysicsWorld::SyncJoints() {
             }
             continue;
         }
-        if (auto* distance = dynamic_cast<DistanceJoint*>(j)) {
+        if (auto* distance = ComponentCast<DistanceJoint>(j)) {
             SyncDistance(m.world, *distance, s, *ownRb, *own, other ? otherRb : nullptr, other);
             continue;
         }

@@ -257,10 +257,9 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
 // ignores). Such a pair never gets a child algorithm or a contact.
 bool AllChildPairsIgnored(const PhysicsBody& a, const PhysicsBody& b) {
     if (a.kind != PhysicsBody::Kind::Rigid && b.kind != PhysicsBody::Kind::Rigid) return false;
-    if (a.colliders.empty() || b.colliders.empty()) return false;
+    if (a.colliders.empty()) return false;
     for (const Collider* ca : a.colliders)
-        for (const Collider* cb : b.colliders)
-            if (!ca || !cb || !a.impl->Ignored(ca, cb)) return false;
+        if (!ca || !a.impl->IgnoresAllOf(ca, b)) return false;
     return true;
 }
 
@@ -455,6 +454,13 @@ bool PhysicsWorld::Impl::Ignored(const Collider* a, const Collider* b) const {
     if (!LayersMeet(a->gameObject()->layer, b->gameObject()->layer)) return true;
     if (ignored.empty()) return false;
     return ignored.count(PairKey(a->instanceId(), b->instanceId())) > 0;
+}
+
+bool PhysicsWorld::Impl::IgnoresAllOf(const Collider* c, const PhysicsBody& body) const {
+    if (body.colliders.empty()) return false;
+    for (const Collider* other : body.colliders)
+        if (!other || !Ignored(c, other)) return false;
+    return true;
 }
 
 void PhysicsWorld::Impl::AddToWorld(PhysicsBody& b) {
@@ -1079,10 +1085,6 @@ void GatherContacts(PhysicsWorld::Impl& m) {
     }
 }
 
-bool KeyLess(const PhysicsWorld::Impl::IdPair& a, const PhysicsWorld::Impl::IdPair& b) {
-    return a.first < b.first || (a.first == b.first && a.second < b.second);
-}
-
 // This step's overlaps against the last step's, both in key order: keys only
 // in this step entered, keys only in the last one exited. The first overlap
 // found for a key stands for it.
@@ -1094,7 +1096,7 @@ void MatchTriggers(PhysicsWorld::Impl& m, std::vector<PhysicsWorld::Impl::Trigge
     for (size_t i = 1; i < found.size(); ++i) {
         Impl::FoundTrigger f = found[i];
         size_t j = i;
-        for (; j > 0 && KeyLess(f.key, found[j - 1].key); --j) found[j] = found[j - 1];
+        for (; j > 0 && f.key < found[j - 1].key; --j) found[j] = found[j - 1];
         found[j] = f;
     }
     found.erase(std::unique(found.begin(), found.end(),

@@ -253,16 +253,11 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return false;
             const PhysicsBody* body = impl->BodyOf(o);
-            if (!body || IgnoresAll(*body)) return false;
+            // Every hit on a body whose colliders the mover all ignores would be
+            // dropped below; the sweep need not work them out (a walker passes
+            // over the track pieces it ignores).
+            if (!body || impl->IgnoresAllOf(mover, *body)) return false;
             impl->BuildMeshTrees(*body);
-            return true;
-        }
-        // Every hit on such a body would be dropped below; the sweep need not
-        // work them out (a walker passes over the track pieces it ignores).
-        bool IgnoresAll(const PhysicsBody& body) const {
-            if (body.colliders.empty()) return false;
-            for (const Collider* c : body.colliders)
-                if (!c || !impl->Ignored(mover, c)) return false;
             return true;
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {

@@ -179,6 +179,8 @@ struct PhysicsWorld::Impl {
 
     PhysicsBody* BodyOf(const btCollisionObject* o) const { return static_cast<PhysicsBody*>(o->getUserPointer()); }
     bool Ignored(const Collider* a, const Collider* b) const;
+    // Whether `c` ignores every collider of `body` (false for a body without any).
+    bool IgnoresAllOf(const Collider* c, const PhysicsBody& body) const;
     void AddToWorld(PhysicsBody& b);
     void RemoveFromWorld(PhysicsBody& b);
     // Ray casts and sweeps reach into the meshes' trees directly, so a query
