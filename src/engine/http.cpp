@@ -36,9 +36,7 @@ void GlobalInitOnce() {
 bool IsWebUrl(const std::string& url) {
     const auto colon = url.find("://");
     if (colon == std::string::npos) return false;
-    std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string scheme = LowerAscii(std::string_view(url).substr(0, colon));
     return scheme == "http" || scheme == "https";
 }
 
@@ -47,11 +45,11 @@ std::string SchemeOf(const std::string& url) {
     return colon == std::string::npos ? std::string() : url.substr(0, colon);
 }
 
-bool IsHttpsUrl(const std::string& url) {
-    std::string scheme = SchemeOf(url);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return scheme == "https";
+bool IsHttpsUrl(const std::string& url) { return LowerAscii(SchemeOf(url)) == "https"; }
+
+// A finished transfer's error for its final status: none for 2xx, "HTTP 404" style otherwise.
+std::string StatusError(long status) {
+    return status >= 200 && status <= 299 ? std::string() : "HTTP " + std::to_string(status);
 }
 
 }  // namespace
@@ -320,8 +318,8 @@ void HttpClient::FinishPlain(HttpRequest& request) {
         request.status_ = response.headersComplete() ? response.status() : 0;
         if (!connection.error().empty())
             request.error_ = connection.error();
-        else if (request.status_ < 200 || request.status_ > 299)
-            request.error_ = "HTTP " + std::to_string(request.status_);
+        else
+            request.error_ = StatusError(request.status_);
     }
     request.plain_.reset();
     Complete(request);
@@ -369,7 +367,7 @@ void HttpClient::Finish(HttpRequest& request, int curlCode) {
     const std::string detail = request.curlError_[0] ? std::string(request.curlError_.data())
                                                      : std::string(curl_easy_strerror(code));
     if (code == CURLE_OK) {
-        if (status < 200 || status > 299) request.error_ = "HTTP " + std::to_string(status);
+        request.error_ = StatusError(status);
     } else if (request.overLimit_ || code == CURLE_FILESIZE_EXCEEDED) {
         request.error_ = "response body larger than the limit of " + std::to_string(request.maxBody_) + " bytes";
     } else if (code == CURLE_OPERATION_TIMEDOUT) {

@@ -1,4 +1,5 @@
 #include "engine/httpresponseparser.h"
+#include "engine/httpurl.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,13 +22,6 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
-}
-
-std::string Lower(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
 }
 
 // A short printable copy of what the server sent, for an error text.
@@ -181,7 +175,7 @@ void HttpResponseParser::OnHeaderLine(std::string_view line) {
         return;
     }
     if (state_ == State::Trailers) return;  // nothing in a trailer matters to a GET
-    const std::string key = Lower(name);
+    const std::string key = LowerAscii(name);
     const std::string_view value = Trim(line.substr(colon + 1));
     if (key == "content-length") {
         if (value.empty() || value.size() > kMaxLengthDigits || !std::all_of(value.begin(), value.end(), IsDigit)) {
@@ -234,7 +228,7 @@ bool HttpResponseParser::ChooseFraming() {
     std::string_view codings(transferEncoding_);
     while (!codings.empty()) {
         const auto comma = codings.find(',');
-        const std::string coding = Lower(Trim(codings.substr(0, comma)));
+        const std::string coding = LowerAscii(Trim(codings.substr(0, comma)));
         codings.remove_prefix(comma == std::string_view::npos ? codings.size() : comma + 1);
         if (coding.empty() || coding == "identity") continue;
         if (coding != "chunked") {

@@ -5,6 +5,13 @@
 
 namespace engine {
 
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
 namespace {
 
 constexpr std::size_t kMaxUrlBytes = 8192;
@@ -12,12 +19,6 @@ constexpr std::size_t kMaxUrlBytes = 8192;
 bool Fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
     return false;
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 std::uint16_t DefaultPort(const std::string& scheme) { return scheme == "https" ? 443 : 80; }
@@ -45,7 +46,7 @@ bool ParseAuthority(const std::string& authority, HttpUrl& url, std::string* err
         if (url.host.empty()) return Fail(error, "malformed URL: no host");
         if (!std::all_of(url.host.begin(), url.host.end(), [](unsigned char c) { return IsHostNameChar(c); }))
             return Fail(error, "malformed URL: bad host name '" + url.host + "'");
-        url.host = Lower(url.host);
+        url.host = LowerAscii(url.host);
     }
     url.port = DefaultPort(url.scheme);
     if (portText.empty()) return true;
@@ -81,7 +82,7 @@ std::optional<HttpUrl> HttpUrl::Parse(const std::string& text, std::string* erro
     }
     const auto separator = text.find("://");
     HttpUrl url;
-    url.scheme = Lower(text.substr(0, separator == std::string::npos ? text.find(':') : separator));
+    url.scheme = LowerAscii(text.substr(0, separator == std::string::npos ? text.find(':') : separator));
     if (separator == std::string::npos || (url.scheme != "http" && url.scheme != "https")) {
         Fail(error, "unsupported URL scheme '" + url.scheme + "'");
         return std::nullopt;

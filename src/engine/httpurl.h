@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
+
+// ASCII lower case: schemes, host names and header names compare without case.
+std::string LowerAscii(std::string_view text);
 
 struct HttpUrl {
     std::string scheme;   // "http" or "https", lower case

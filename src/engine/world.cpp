@@ -245,8 +245,7 @@ void World::ForgetBehaviour(Behaviour* b) {
     compactBehaviours_ = true;
 }
 
-void World::ForgetBehaviours(const std::vector<Behaviour*>& doomed) {
-    if (doomed.empty()) return;
+void World::ForgetMarkedBehaviours() {
     // Every slot still set holds a live behaviour, so the mark FreeObject put
     // on the doomed ones answers each slot with one read.
     for (auto* list : {&starters_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
@@ -272,7 +271,7 @@ void World::FreeObject(GameObject* root) {
     CollectDescendants(root, all);
     // OnDisable for the whole tree first, then OnDestroy, as an editor would.
     if (root->activeInHierarchy()) DisableHierarchy(*root);
-    std::vector<Behaviour*> doomedBehaviours;
+    bool anyBehaviour = false;
     for (GameObject* g : all) {
         g->destroyed_ = true;
         for (auto& c : g->components_) {
@@ -281,14 +280,14 @@ void World::FreeObject(GameObject* root) {
                 StopSequences(b);
                 CancelInvoke(b, {});
                 if (b->awoken_) b->OnDestroy();
-                doomedBehaviours.push_back(b);
+                anyBehaviour = true;
             }
         }
     }
     // Only the frame's callback loops read these lists, and none runs inside
     // this loop, so the tree's behaviours leave them in one pass per list
     // (one pass per behaviour made freeing a scene quadratic).
-    ForgetBehaviours(doomedBehaviours);
+    if (anyBehaviour) ForgetMarkedBehaviours();
     for (GameObject* g : all)
         EachService(servicesSorted_, [&](Service& s) { s.OnObjectDestroyed(*this, *g); });
     if (Transform* p = root->transform()->parent()) {

@@ -172,7 +172,7 @@ private:
     void CollectDescendants(GameObject* g, std::vector<GameObject*>& out) const;
     void ForgetBehaviour(Behaviour* b);
     // Behaviours about to be freed, marked `forgotten_`, leave every list.
-    void ForgetBehaviours(const std::vector<Behaviour*>& doomed);
+    void ForgetMarkedBehaviours();
     void CompactBehaviourLists();
     // What decides which slots of a callback list pass the check at the head
     // of RunCallback; while it stays the same, so do those slots.
