@@ -358,13 +358,15 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenStore(const std::string& p
 }
 
 namespace {
-// Shared by every store, so that a store opened in place of another never
-// answers a revision the other gave.
+// Counts the writes and the openings of every store in this process: a write
+// through one connection moves the revision of all, and a store opened in
+// place of another never answers a revision the other gave.
 std::atomic<std::uint64_t> storeWrites{0};
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::string path, sqlite3* db, bool inMemory)
-    : path_(std::move(path)), db_(db), inMemory_(inMemory), ownWrites_(++storeWrites) {
+    : path_(std::move(path)), db_(db), inMemory_(inMemory) {
+    ++storeWrites;
     if (!db_) return;
     auto prepare = [&](const char* sql, sqlite3_stmt** statement) {
         if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) != SQLITE_OK)
@@ -401,7 +403,7 @@ bool PreferenceStore::Read(const std::string& key, PrefEntry& entry) const {
 }
 
 void PreferenceStore::Commit(sqlite3_stmt* statement, const std::string& key) {
-    ownWrites_ = ++storeWrites;
+    ++storeWrites;
     if (!statement) {
         Log::Error("preference '{}' was not saved: the store is not open", key);
         return;
@@ -452,12 +454,18 @@ bool PreferenceStore::HasKey(const std::string& key) const {
 }
 
 std::uint64_t PreferenceStore::Revision() const {
-    // data_version moves only for other connections' commits, our own writes are counted here.
-    std::uint64_t others = 0;
-    if (dataVersion_ && sqlite3_step(dataVersion_) == SQLITE_ROW)
-        others = static_cast<std::uint64_t>(sqlite3_column_int64(dataVersion_, 0));
-    if (dataVersion_) sqlite3_reset(dataVersion_);
-    return (others << 32) ^ ownWrites_;
+    // data_version moves for other connections' commits, this process's own
+    // writes are counted in storeWrites.
+    if (dataVersion_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!lastOutsideCheck_ || now - *lastOutsideCheck_ >= outsideCheckInterval_) {
+            lastOutsideCheck_ = now;
+            if (sqlite3_step(dataVersion_) == SQLITE_ROW)
+                outsideVersion_ = static_cast<std::uint64_t>(sqlite3_column_int64(dataVersion_, 0));
+            sqlite3_reset(dataVersion_);
+        }
+    }
+    return (outsideVersion_ << 32) ^ storeWrites.load(std::memory_order_relaxed);
 }
 
 std::vector<PrefEntry> PreferenceStore::List() const {
@@ -475,7 +483,7 @@ std::vector<PrefEntry> PreferenceStore::List() const {
 
 void PreferenceStore::ResetAll() {
     if (!db_) return;
-    ownWrites_ = ++storeWrites;
+    ++storeWrites;
     SqlResult result = Query(db_, "DELETE FROM prefs");
     if (!result.ok()) Log::Error("cannot reset preferences in {}: {}", path_, result.message);
 }

@@ -16,8 +16,10 @@
 // the same time (the `tramline prefs` command while the game runs): reads
 // always go to the file, so their writes show up without reopening.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,10 +77,14 @@ public:
     bool HasKey(const std::string& key) const;
 
     // A number that differs from the last answer whenever a value may have
-    // changed since: a write through this store, or a commit by another
-    // connection to the file. A reader that keeps a value reads it again only
-    // when this moved, at about half the cost of a read.
+    // changed since: a write through any store of this process moves it at
+    // once, a commit by another process once it has been looked for. Looking
+    // takes and drops a file lock, so it happens at most once per
+    // outsideCheckInterval (at every call when that is zero). A reader that
+    // keeps a value reads it again only when this moved.
     std::uint64_t Revision() const;
+    static constexpr std::chrono::milliseconds kOutsideCheckInterval{100};
+    void SetOutsideCheckInterval(std::chrono::steady_clock::duration interval) { outsideCheckInterval_ = interval; }
 
     // Every entry, sorted by the bytes of the key.
     std::vector<PrefEntry> List() const;
@@ -106,7 +112,9 @@ private:
     sqlite3_stmt* setInt_ = nullptr;
     sqlite3_stmt* setString_ = nullptr;
     sqlite3_stmt* dataVersion_ = nullptr;
-    std::uint64_t ownWrites_ = 0;
+    std::chrono::steady_clock::duration outsideCheckInterval_ = kOutsideCheckInterval;
+    mutable std::optional<std::chrono::steady_clock::time_point> lastOutsideCheck_;
+    mutable std::uint64_t outsideVersion_ = 0;
     mutable bool readFailureReported_ = false;
 };
 

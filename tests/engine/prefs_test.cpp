@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -630,6 +632,46 @@ TEST_F(Prefs, RevisionMovesWithEveryWriteFromAnyConnectionAndOnlyThen) {
         EXPECT_EQ(store->Revision(), now) << what << ": steady until the next write";
         seen = now;
     }
+}
+
+// Another process's commit, seen by the store as a connection it does not know.
+TEST_F(Prefs, AnOutsideCommitMovesTheRevisionOnceItIsLookedFor) {
+    auto store = PreferenceStore::Open(path_);
+    ASSERT_FALSE(store->inMemory());
+    store->SetInt("sound", 1);
+    sqlite3* outside = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &outside), SQLITE_OK);
+    int value = 0;
+    auto commitOutside = [&] {
+        const std::string sql = "UPDATE prefs SET int_value = " + std::to_string(value++) + " WHERE key = 'sound'";
+        ASSERT_EQ(sqlite3_exec(outside, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    using std::chrono::hours;
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* what;
+        std::chrono::steady_clock::duration interval;
+        milliseconds wait;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"looked for at every call", milliseconds(0), milliseconds(0), true},
+        {"not looked for again within the interval", hours(1), milliseconds(0), false},
+        {"looked for once the interval has passed", milliseconds(20), milliseconds(30), true},
+    };
+    for (const Case& c : cases) {
+        store->SetOutsideCheckInterval(c.interval);
+        const std::uint64_t before = store->Revision();
+        commitOutside();
+        std::this_thread::sleep_for(c.wait);
+        EXPECT_EQ(store->Revision() != before, c.seen) << c.what;
+        EXPECT_EQ(store->GetInt("sound"), value - 1) << c.what << ": the value itself is always read fresh";
+    }
+    store->SetOutsideCheckInterval(hours(1));
+    const std::uint64_t before = store->Revision();
+    store->SetInt("sound", 7);
+    EXPECT_NE(store->Revision(), before) << "own writes are counted at once";
+    sqlite3_close(outside);
 }
 
 TEST_F(Prefs, AStoreOpenedInPlaceOfAnotherNeverRepeatsItsRevision) {
