@@ -253,10 +253,11 @@ void PhysicsWorld::SyncJoints() {
                 s.sixDof = built.get();
                 s.constraint = std::move(built);
                 AddConstraint(m.world, s, j->enableCollision);
-            } else if (s.ownIsA) {
-                s.sixDof->setFrames(frameOwn, frameOther);
             } else {
-                s.sixDof->setFrames(frameOther, frameOwn);
+                // Not setFrames: it works out the joint's angles at once, which
+                // the step does again before it reads them.
+                s.sixDof->getFrameOffsetA() = s.ownIsA ? frameOwn : frameOther;
+                s.sixDof->getFrameOffsetB() = s.ownIsA ? frameOther : frameOwn;
             }
             s.anchor = j->anchor;
             s.connectedAnchor = j->connectedAnchor;
