@@ -211,13 +211,15 @@ Attempt TryOpen(const std::string& path) {
     }
 
     // WAL with NORMAL sync: a commit survives the process being killed at any
-    // point, and a write costs no fsync.
+    // point, and a write costs no fsync. NORMAL first, so that a fresh file's
+    // switch to WAL, which writes its first page, syncs less too.
+    result = Query(raw, "PRAGMA synchronous = NORMAL");
+    if (!result.ok()) return Failed(std::move(db), result, path);
     std::string mode;
     result = Query(raw, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) { mode = ColumnText(s, 0); });
     if (!result.ok()) return Failed(std::move(db), result, path);
     if (mode != "wal") Log::Warning("preference file {} stays in journal mode '{}'", path, mode);
-    result = Query(raw, "PRAGMA synchronous = NORMAL");
-    if (result.ok() && !hasTable) result = Query(raw, kCreateTable);
+    if (!hasTable) result = Query(raw, kCreateTable);
     if (!result.ok()) return Failed(std::move(db), result, path);
 
     persistWal = 0;
