@@ -70,12 +70,22 @@ public:
                 if (T* t = g->GetComponent<T>()) return t;
         return nullptr;
     }
+    // Kept per type until the hierarchy (for active ones only: or any
+    // object's activation) changes; a level start asks the same again and again.
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        KeptTypeList& kept = keptTypeLists_[{std::type_index(typeid(T)), includeInactive}];
+        const std::uint64_t version = includeInactive ? hierarchyVersion_ : activationVersion_;
+        if (kept.version != version) {
+            kept.found.clear();
+            for (GameObject* g : OrderedView())
+                if (includeInactive || g->activeInHierarchy())
+                    for (T* t : g->GetComponents<T>()) kept.found.push_back(t);
+            kept.version = version;
+        }
         std::vector<T*> out;
-        for (GameObject* g : OrderedView())
-            if (includeInactive || g->activeInHierarchy())
-                for (T* t : g->GetComponents<T>()) out.push_back(t);
+        out.reserve(kept.found.size());
+        for (void* t : kept.found) out.push_back(static_cast<T*>(t));
         return out;
     }
     // Every live object, roots first in creation order, each followed by its
@@ -206,6 +216,19 @@ private:
     std::vector<Behaviour*> starters_;  // not started yet, in update order; null once started or removed
     mutable std::vector<GameObject*> ordered_;
     mutable std::uint64_t orderedVersion_ = 0;
+    struct KeptTypeList {
+        std::uint64_t version = 0;  // no version is 0
+        std::vector<void*> found;   // each a T*
+    };
+    struct TypeListKey {
+        std::type_index type;
+        bool includeInactive;
+        bool operator==(const TypeListKey&) const = default;
+    };
+    struct TypeListKeyHash {
+        std::size_t operator()(const TypeListKey& k) const { return k.type.hash_code() * 2 + k.includeInactive; }
+    };
+    mutable std::unordered_map<TypeListKey, KeptTypeList, TypeListKeyHash> keptTypeLists_;
     std::uint64_t hierarchyVersion_ = 1;
     std::uint64_t activationVersion_ = 1;
     std::uint64_t enablingVersion_ = 0;  // moves on whenever a behaviour is enabled or disabled

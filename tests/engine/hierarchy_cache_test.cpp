@@ -141,6 +141,45 @@ TEST_F(HierarchyCacheTest, OrderedListFollowsCreationReparentingSiblingOrderAndD
     EXPECT_EQ(world.FindObjectOfType<Speaker>(), loud);
 }
 
+TEST_F(HierarchyCacheTest, FoundObjectsOfATypeFollowEveryChangeTheyDependOn) {
+    // What a fresh walk finds, for comparison with the kept lists.
+    auto walk = [&](bool includeInactive) {
+        std::vector<Speaker*> out;
+        for (GameObject* g : world.Ordered())
+            if (includeInactive || g->activeInHierarchy())
+                for (Speaker* s : g->GetComponents<Speaker>()) out.push_back(s);
+        return out;
+    };
+    GameObject* a = world.CreateGameObject("a");
+    GameObject* b = world.CreateGameObject("b");
+    GameObject* b1 = world.CreateGameObject("b1", b->transform());
+    Loud* first = a->AddComponent<Loud>();
+    b1->AddComponent<Louder>();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"a component added", [&] { b->AddComponent<Loud>(); }},
+        {"a component of another type added", [&] { a->AddComponent<Plain>(); }},
+        {"an object created", [&] { world.CreateGameObject("c")->AddComponent<Louder>(); }},
+        {"a parent switched off", [&] { b->SetActive(false); }},
+        {"reparented under an inactive parent", [&] { a->transform()->SetParent(b->transform()); }},
+        {"the parent switched on", [&] { b->SetActive(true); }},
+        {"sibling order", [&] { b1->transform()->SetSiblingIndex(1); }},
+        {"a component destroyed", [&] { world.DestroyImmediate(first); }},
+        {"an object destroyed", [&] { world.DestroyImmediate(b1); }},
+    };
+    for (const auto& [what, change] : changes) {
+        // Asked before the change too, so that the lists are kept across it.
+        (void)world.FindObjectsOfType<Speaker>(true);
+        (void)world.FindObjectsOfType<Speaker>(false);
+        change();
+        for (bool includeInactive : {true, false}) {
+            EXPECT_EQ(world.FindObjectsOfType<Speaker>(includeInactive), walk(includeInactive))
+                << what << (includeInactive ? ", inactive included" : ", active only");
+        }
+    }
+    EXPECT_EQ(world.FindObjectsOfType<Louder>(true).size(), 1u) << "each type keeps a list of its own";
+}
+
 TEST_F(HierarchyCacheTest, CallbacksKeepTheirOrderWhenBehavioursWithoutThemAreDropped) {
     world.CreateGameObject("plain")->AddComponent<Plain>();
     MakeTicker("first");
