@@ -81,7 +81,8 @@ public:
     // once, a commit by another process once it has been looked for. Looking
     // takes and drops a file lock, so it happens at most once per
     // outsideCheckInterval (at every call when that is zero). A reader that
-    // keeps a value reads it again only when this moved.
+    // keeps a value reads it again only when this moved. It is never 0, and a
+    // store opened in place of another never answers a revision the other gave.
     std::uint64_t Revision() const;
     static constexpr std::chrono::milliseconds kOutsideCheckInterval{100};
     void SetOutsideCheckInterval(std::chrono::steady_clock::duration interval) { outsideCheckInterval_ = interval; }

@@ -79,7 +79,7 @@ World::~World() {
     if (current == this) current = previousCurrent_;
 }
 
-std::size_t World::NextServiceSlot() {
+std::size_t World::NextTypeSlot() {
     static std::atomic<std::size_t> next{0};
     return next++;
 }

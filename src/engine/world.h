@@ -74,7 +74,9 @@ public:
     // object's activation) changes; a level start asks the same again and again.
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
-        KeptTypeList& kept = keptTypeLists_[{std::type_index(typeid(T)), includeInactive}];
+        const std::size_t at = TypeSlot<T>() * 2 + (includeInactive ? 1 : 0);
+        if (at >= keptTypeLists_.size()) keptTypeLists_.resize(at + 1);
+        KeptTypeList& kept = keptTypeLists_[at];
         const std::uint64_t version = includeInactive ? hierarchyVersion_ : activationVersion_;
         if (kept.version != version) {
             kept.found.clear();
@@ -120,14 +122,14 @@ public:
     // Services, one per type, found by the type's slot number.
     template <class S>
     S* FindService() const {
-        const std::size_t slot = ServiceSlot<S>();
+        const std::size_t slot = TypeSlot<S>();
         return slot < servicesBySlot_.size() ? static_cast<S*>(servicesBySlot_[slot]) : nullptr;
     }
     template <class S, class... Args>
     S& AddService(Args&&... args) {
         auto s = std::make_unique<S>(std::forward<Args>(args)...);
         S& ref = *s;
-        const std::size_t slot = ServiceSlot<S>();
+        const std::size_t slot = TypeSlot<S>();
         if (slot >= servicesBySlot_.size()) servicesBySlot_.resize(slot + 1, nullptr);
         servicesBySlot_[slot] = s.get();
         services_.push_back(std::move(s));
@@ -157,11 +159,12 @@ public:
     void Resume(std::coroutine_handle<Sequence::promise_type> h);
 
 private:
-    // A small number per service type, handed out on first use.
-    static std::size_t NextServiceSlot();
+    // A small number per type (of a service, or of components whose list is
+    // kept), handed out on first use.
+    static std::size_t NextTypeSlot();
     template <class S>
-    static std::size_t ServiceSlot() {
-        static const std::size_t slot = NextServiceSlot();
+    static std::size_t TypeSlot() {
+        static const std::size_t slot = NextTypeSlot();
         return slot;
     }
 
@@ -220,15 +223,8 @@ private:
         std::uint64_t version = 0;  // no version is 0
         std::vector<void*> found;   // each a T*
     };
-    struct TypeListKey {
-        std::type_index type;
-        bool includeInactive;
-        bool operator==(const TypeListKey&) const = default;
-    };
-    struct TypeListKeyHash {
-        std::size_t operator()(const TypeListKey& k) const { return k.type.hash_code() * 2 + k.includeInactive; }
-    };
-    mutable std::unordered_map<TypeListKey, KeptTypeList, TypeListKeyHash> keptTypeLists_;
+    // By TypeSlot<T>() * 2, plus 1 with inactive objects included.
+    mutable std::vector<KeptTypeList> keptTypeLists_;
     std::uint64_t hierarchyVersion_ = 1;
     std::uint64_t activationVersion_ = 1;
     std::uint64_t enablingVersion_ = 0;  // moves on whenever a behaviour is enabled or disabled
@@ -236,7 +232,7 @@ private:
     std::uint64_t compactions_ = 0;      // moves on whenever the behaviour lists are compacted
     std::vector<std::unique_ptr<Service>> services_;
     std::vector<Service*> servicesSorted_;
-    std::vector<Service*> servicesBySlot_;  // by ServiceSlot<S>()
+    std::vector<Service*> servicesBySlot_;  // by TypeSlot<S>()
     std::vector<std::unique_ptr<Invocation>> invocations_;
     std::vector<std::unique_ptr<RunningSequence>> sequences_;
     std::vector<std::pair<double, Ref<Object>>> delayedDestroys_;

@@ -61,11 +61,10 @@ void TrackCartSound::FixedUpdate() {
 }
 
 bool TrackCartSound::SoundsOn() {
-    const engine::PreferenceStore& store = engine::Preferences::Store();
-    const std::uint64_t revision = store.Revision();
-    if (&store != switchStore_ || revision != switchRevision_) {
+    // A store opened in place of another never repeats a revision, and none is 0.
+    const std::uint64_t revision = engine::Preferences::Store().Revision();
+    if (revision != switchRevision_) {
         soundsOn_ = Progress::LevelSoundsOn();
-        switchStore_ = &store;
         switchRevision_ = revision;
     }
     return soundsOn_;

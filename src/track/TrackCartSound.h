@@ -13,7 +13,6 @@
 #include <vector>
 
 namespace engine {
-class PreferenceStore;
 class Rigidbody;
 }
 
@@ -51,7 +50,6 @@ private:
     // The game's sound switch, read again only when the store says it may have changed.
     bool SoundsOn();
 
-    const engine::PreferenceStore* switchStore_ = nullptr;
     std::uint64_t switchRevision_ = 0;
     bool soundsOn_ = false;
 };

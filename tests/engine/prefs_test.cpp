@@ -684,6 +684,7 @@ TEST_F(Prefs, AStoreOpenedInPlaceOfAnotherNeverRepeatsItsRevision) {
     }
     std::sort(revisions.begin(), revisions.end());
     EXPECT_EQ(std::adjacent_find(revisions.begin(), revisions.end()), revisions.end());
+    EXPECT_NE(revisions.front(), 0u) << "a reader may start from 0 as 'never read'";
 }
 
 // Sets or unsets environment variables for its lifetime.
