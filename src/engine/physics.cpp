@@ -7,10 +7,12 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -383,6 +385,40 @@ std::unique_ptr<btCollisionShape> MakeMeshShape(const Mesh* mesh, const Vector3&
     return shape;
 }
 
+// A solid box's faces for contact clipping, worked out once per size in the
+// process. Bullet finds them with its general convex hull, close to a million
+// instructions a box; every cart of a train has a box of the same size, and
+// every level start makes them again. The faces depend on the box's corners
+// alone, that is on its half extents with the margin, so a copy of the first
+// box's faces is the same to the bit.
+void InitializeBoxFaces(btBoxShape& box) {
+    // The shape's faces are a protected member; a member pointer taken inside
+    // a derived class reaches them without a shape class of our own.
+    struct Access : btBoxShape {
+        static btConvexPolyhedron* btPolyhedralConvexShape::*Faces() { return &Access::m_polyhedron; }
+    };
+    struct KeyHash {
+        size_t operator()(const std::array<std::uint32_t, 3>& k) const {
+            return (size_t(k[0]) * 0x9E3779B97F4A7C15ull) ^ (size_t(k[1]) * 0xC2B2AE3D27D4EB4Full) ^ k[2];
+        }
+    };
+    static std::unordered_map<std::array<std::uint32_t, 3>, btConvexPolyhedron, KeyHash> known;
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const std::array<std::uint32_t, 3> key{std::bit_cast<std::uint32_t>(half.x()), std::bit_cast<std::uint32_t>(half.y()),
+                                           std::bit_cast<std::uint32_t>(half.z())};
+    btConvexPolyhedron*& faces = box.*Access::Faces();
+    if (auto it = known.find(key); it != known.end()) {
+        // Made as Bullet makes them, for the shape to free as Bullet frees them.
+        if (faces) {
+            faces->~btConvexPolyhedron();
+            btAlignedFree(faces);
+        }
+        faces = new (btAlignedAlloc(sizeof(btConvexPolyhedron), 16)) btConvexPolyhedron(it->second);
+        return;
+    }
+    if (box.initializePolyhedralFeatures() && faces) known.emplace(key, *faces);
+}
+
 std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, bool hull,
                                             std::unique_ptr<btStridingMeshInterface>& storage) {
     const Vector3 s = AbsScale(*c.transform());
@@ -394,7 +430,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, bool hull,
         // Face contacts in a single step (clipping), so that a box lands flat
         // on triangles. A trigger only needs to know that it overlaps, and
         // clipping against every triangle under it each step is costly.
-        if (!c.isTrigger) shape->initializePolyhedralFeatures();
+        if (!c.isTrigger) InitializeBoxFaces(*shape);
         return shape;
     }
     if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 using namespace engine;
 
@@ -995,4 +999,46 @@ TEST_F(PhysicsTest, AJointsOwnSolverIterationsDecideHowFarItSags) {
     const float fewer = sag({15, 0, 2});
     EXPECT_GT(fewer, 2 * byWorld);
     EXPECT_EQ(sag({2, 15, 2}), fewer);
+}
+
+namespace {
+
+// Where a box of `size` dropped corner first onto a flat floor is after each
+// of 120 steps, in a world of its own: it tumbles onto several of its faces.
+std::vector<Vector3> DropBox(const Vector3& size) {
+    World world;
+    world.CreateGameObject("Floor")->AddComponent<MeshCollider>()->SetSharedMesh(MakePlaneMesh(20, 20));
+    GameObject* box = world.CreateGameObject("Box");
+    box->transform()->SetPosition({1, 2.5f, -1});
+    box->transform()->SetRotation(Quat::Euler(35, 20, 50));
+    box->AddComponent<Rigidbody>();
+    box->AddComponent<BoxCollider>()->size = size;
+    std::vector<Vector3> path;
+    for (int i = 0; i < 120; ++i) {
+        world.Frame(kStep);
+        path.push_back(box->transform()->position());
+    }
+    return path;
+}
+
+}  // namespace
+
+TEST(PhysicsBoxFacesTest, ABoxOfASizeMetBeforeFallsAsTheFirstDidAndAnotherSizeRestsOnItsOwnFaces) {
+    // Sizes no other test uses, so that the first drop works its faces out.
+    const Vector3 flat(1.37f, 0.419f, 0.731f), tall(0.613f, 1.83f, 0.557f);
+    const std::vector<Vector3> first = DropBox(flat);
+    const std::vector<Vector3> other = DropBox(tall);
+    const std::vector<Vector3> again = DropBox(flat);
+    // Each comes to rest on a face of its own.
+    auto restsOnAFace = [](float y, const Vector3& size) {
+        return std::fabs(y - size.x / 2) < 0.03f || std::fabs(y - size.y / 2) < 0.03f || std::fabs(y - size.z / 2) < 0.03f;
+    };
+    EXPECT_TRUE(restsOnAFace(first.back().y, flat)) << first.back().y;
+    EXPECT_TRUE(restsOnAFace(other.back().y, tall)) << other.back().y;
+    using Bits = std::array<std::uint32_t, 3>;
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::bit_cast<Bits>(again[i]), std::bit_cast<Bits>(first[i]));
+    }
 }
