@@ -59,7 +59,7 @@ SignInOutcome LocalGameServices::ParseOutcome(const std::string& setting) {
 }
 
 LocalGameServices::LocalGameServices(World& world, const std::string& path) : world_(world), path_(path) {
-    OpenDatabase(path);
+    OpenDatabase(path, true);
 }
 
 LocalGameServices::~LocalGameServices() {
@@ -67,8 +67,15 @@ LocalGameServices::~LocalGameServices() {
     sqlite3_close(db_);
 }
 
-void LocalGameServices::OpenDatabase(const std::string& path) {
+void LocalGameServices::OpenDatabase(const std::string& path, bool waitForAWrite) {
     if (!path.empty()) {
+        std::error_code error;
+        if (waitForAWrite &&
+            std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found &&
+            TryOpen(":memory:")) {
+            fileToMake_ = true;
+            return;
+        }
         if (TryOpen(path)) return;
         // Not a database, or a damaged one: keep it aside, as the preference
         // store does, and start afresh.
@@ -99,6 +106,13 @@ bool LocalGameServices::TryOpen(const std::string& target) {
     return false;
 }
 
+void LocalGameServices::Writable() {
+    if (!fileToMake_) return;
+    fileToMake_ = false;
+    // Nothing was written before, so the empty tables in memory hold nothing to carry over.
+    OpenDatabase(path_, false);
+}
+
 bool LocalGameServices::Exec(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -115,6 +129,7 @@ bool LocalGameServices::rememberedAccount() const {
 }
 
 void LocalGameServices::RememberAccount() {
+    Writable();
     Statement q(db_, "INSERT OR REPLACE INTO account (key, value) VALUES ('signedIn', 'true')");
     q.Run();
 }
@@ -147,6 +162,7 @@ void LocalGameServices::Authenticate(bool silent, GameServicesCallback done) {
 void LocalGameServices::ReportScore(long long score, const std::string& leaderboardId, GameServicesCallback done) {
     bool ok = false;
     if (authenticated_) {
+        Writable();
         Statement q(db_, "INSERT INTO scores (leaderboard, score, date) VALUES (?1, ?2, ?3)");
         q.Text(1, leaderboardId);
         sqlite3_bind_int64(q.s, 2, score);
@@ -159,6 +175,7 @@ void LocalGameServices::ReportScore(long long score, const std::string& leaderbo
 void LocalGameServices::ReportProgress(const std::string& achievementId, double percent, GameServicesCallback done) {
     bool ok = false;
     if (authenticated_) {
+        Writable();
         // Progress never goes back, and the first unlock keeps its date.
         Statement q(db_,
                     "INSERT INTO achievements (id, percent, unlocked_at) VALUES (?1, ?2, CASE WHEN ?2 >= 100 THEN ?3 END) "

@@ -3,7 +3,10 @@
 // its date and the achievements' progress live in one SQLite file beside the
 // preferences, so they outlast the run. Its leaderboard and achievement
 // screens are pages drawn over the game. A file that is no usable database is
-// moved aside to "<path>.corrupt-<UTC time>" and a fresh one started.
+// moved aside to "<path>.corrupt-<UTC time>" and a fresh one started. Where
+// there is no file yet, it is made by the first write (a sign-in, a score, a
+// step of an achievement); until then the empty tables are read in memory,
+// so a run that keeps nothing leaves nothing and pays for no synced writes.
 
 #include "engine/gameservices.h"
 
@@ -67,8 +70,11 @@ public:
     std::string screenShown() const;
 
 private:
-    void OpenDatabase(const std::string& path);
+    // With `waitForAWrite`, a path without a file gets one at the first write.
+    void OpenDatabase(const std::string& path, bool waitForAWrite);
     bool TryOpen(const std::string& target);
+    // Before a write: makes the file when it was not there yet.
+    void Writable();
     bool Exec(const char* sql);
     void RememberAccount();
     void ShowScreen(const std::string& kind, const std::string& title, const std::vector<std::string>& rows);
@@ -78,6 +84,7 @@ private:
     sqlite3* db_ = nullptr;
     std::string path_;
     bool inMemory_ = false;
+    bool fileToMake_ = false;  // path_ had no file; the first write makes it
     bool debugLog_ = false;
     bool active_ = false;
     bool authenticated_ = false;

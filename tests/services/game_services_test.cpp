@@ -114,6 +114,35 @@ TEST(GameServices, LevelCompleteReportsScoresAndTheConfiguredAchievements) {
     EXPECT_EQ(run.CountLogged("Score submitted to LB True"), 2);
 }
 
+// A first run that keeps nothing leaves no file; the first write makes it,
+// and what was written is there in the next run.
+TEST(GameServices, AFreshFolderGetsTheFileAtTheFirstWriteAndNotBefore) {
+    TempDir dir;
+    const auto file = dir.path / "gameservices.sqlite3";
+    {
+        ServicesRig run(dir.Prefs());
+        run.MakeAll();
+        EXPECT_FALSE(run.services().rememberedAccount());
+        EXPECT_TRUE(run.services().Scores("leaderboard_high_score").empty());
+        EXPECT_TRUE(run.services().Achievements().empty());
+        run.services().ReportScore(5, "leaderboard_high_score", nullptr);  // signed out: not kept
+        run.Frame();
+        EXPECT_FALSE(std::filesystem::exists(file)) << "reading and a refused score make no file";
+        EXPECT_NE(run.services().Describe().find(file.string()), std::string::npos) << "the file to be, not memory";
+        run.play->SignIn();
+        run.Frame();
+        ASSERT_TRUE(run.services().IsAuthenticated());
+        EXPECT_TRUE(std::filesystem::exists(file)) << "the sign-in is kept";
+        run.play->SubmitScoreToLB(40);
+        run.Frame();
+    }
+    ServicesRig later(dir.Prefs());
+    later.MakeAll();
+    EXPECT_TRUE(later.services().rememberedAccount());
+    ASSERT_EQ(later.services().Scores("leaderboard_high_score").size(), 1u);
+    EXPECT_EQ(later.services().Scores("leaderboard_high_score")[0].score, 40);
+}
+
 TEST(GameServices, ScoresAndAchievementsOutlastTheRun) {
     TempDir dir;
     {
