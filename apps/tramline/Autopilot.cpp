@@ -32,6 +32,13 @@ namespace {
 // Far enough to pass the stick's switching threshold at any screen size.
 constexpr float kStickPush = 1000.0f;
 
+// The names of Autopilot::Watched, in its order.
+constexpr std::string_view kWatchedNames[] = {
+    "HouseAdPicture", "HouseAdClose", "CoinsAddedClose", "WelcomeGiftClaim", "RateClose", "ShareClose",
+    "MenuAdClose", Names::AiPopUp, Names::TurningPopUp, Names::SwitchHand, Names::TurnLeftArrow,
+    Names::TurnRightArrow, Names::DriverStick, Names::AccelHand, Names::BrakeHand, Names::TimerText,
+};
+
 }  // namespace
 
 bool Autopilot::InLevel(engine::World& world) {
@@ -79,7 +86,10 @@ bool AiTramOnItsWay(engine::World& world) {
 void Autopilot::BeginFrame(engine::World& world) {
     if (result_) return;
     auto& ui = engine::ui::UISystem::Of(world);
-    adInTheWay_ = CloseAdsAndPopUps(world, ui);
+    static_assert(std::size(kWatchedNames) == kWatchedCount);
+    ui.FindElements(kWatchedNames, watched_);
+    asked_ = shown_ = 0;
+    adInTheWay_ = CloseAdsAndPopUps(world);
     if (!InLevel(world) || adInTheWay_) return;
     // A player needs a moment between two moves of the same finger.
     if (!Ready(world)) return;
@@ -102,20 +112,28 @@ engine::GameObject* Autopilot::ControlObject(engine::World& world) const {
     return control_;
 }
 
+bool Autopilot::Seen(Watched what) const {
+    const std::uint32_t bit = 1u << what;
+    if (!(asked_ & bit)) {
+        asked_ |= bit;
+        if (watched_[what] && engine::ui::UISystem::IsVisible(*watched_[what])) shown_ |= bit;
+    }
+    return (shown_ & bit) != 0;
+}
+
 bool Autopilot::Ready(engine::World& world) const { return world.clock().unscaledTime - lastActionAt_ >= 0.25; }
 
 bool Autopilot::AnswerHelp(engine::World& world) {
-    auto& ui = engine::ui::UISystem::Of(world);
-    if (ui.IsVisible(Names::AiPopUp)) {
+    if (Seen(kAiPopUp)) {
         Tap(world, Names::AiPopUpClose);
         return true;
     }
-    if (ui.IsVisible(Names::TurningPopUp)) {
+    if (Seen(kTurningPopUp)) {
         Tap(world, Names::TurningPopUpClose);
         return true;
     }
     // The switch help waits for the stick pushed right.
-    if (ui.IsVisible(Names::SwitchHand)) {
+    if (Seen(kSwitchHand)) {
         PushStick(world, kStickPush);
         return true;
     }
@@ -123,10 +141,9 @@ bool Autopilot::AnswerHelp(engine::World& world) {
 }
 
 int Autopilot::WantedPosition(engine::World& world, const SpeedControl& control, const TrackSwitcher& junction) const {
-    auto& ui = engine::ui::UISystem::Of(world);
     int wanted = -1;
-    if (ui.IsVisible(Names::TurnLeftArrow)) wanted = 0;
-    else if (ui.IsVisible(Names::TurnRightArrow)) wanted = 1;
+    if (Seen(kTurnLeftArrow)) wanted = 0;
+    else if (Seen(kTurnRightArrow)) wanted = 1;
     else if (auto* route = world.FindObjectOfType<Halvorn::Track::LevelRoute>()) wanted = route->PositionAt(control.currentTrackToSwitch);
     const int count = static_cast<int>(junction.positions.size());
     if (wanted < 0 || wanted >= count) return -1;
@@ -136,10 +153,9 @@ int Autopilot::WantedPosition(engine::World& world, const SpeedControl& control,
 }
 
 bool Autopilot::ThrowJunction(engine::World& world) {
-    auto& ui = engine::ui::UISystem::Of(world);
     engine::GameObject* controlObject = ControlObject(world);
     auto* control = controlObject ? controlObject->GetComponent<SpeedControl>() : nullptr;
-    if (!control || !control->canSwitch || !ui.IsVisible(Names::DriverStick)) return false;
+    if (!control || !control->canSwitch || !Seen(kDriverStick)) return false;
     const int number = control->currentTrackToSwitch;
     TrackSwitcher* junction = number == 1 ? control->tSwitcher.get() : number == 2 ? control->tSwitcher2.get() : nullptr;
     if (!junction || junction->switching) return false;
@@ -174,32 +190,32 @@ void Autopilot::Drive(engine::World& world) {
     const float cruiseValue = CruiseValue(world, *slider);
     if (AiTramOnItsWay(world)) {
         if (slider->value() != slider->minValue) Act(world, Names::ThrottleSlider, slider->minValue);
-    } else if (ui.IsVisible(Names::AccelHand)) {
+    } else if (Seen(kAccelHand)) {
         if (slider->value() != middle) Act(world, Names::ThrottleSlider, middle);
-    } else if (ui.IsVisible(Names::BrakeHand)) {
+    } else if (Seen(kBrakeHand)) {
         if (slider->value() != slider->minValue) Act(world, Names::ThrottleSlider, slider->minValue);
-    } else if (ui.IsVisible(Names::TimerText) && throttleHidden_ && slider->value() > slider->minValue) {
+    } else if (Seen(kTimerText) && throttleHidden_ && slider->value() > slider->minValue) {
         // Back from a stop with the throttle where it was: down first, so that
         // raising it again writes the targets.
         Act(world, Names::ThrottleSlider, slider->minValue);
-    } else if (ui.IsVisible(Names::TimerText) && slider->value() < cruiseValue * 0.5f) {
+    } else if (Seen(kTimerText) && slider->value() < cruiseValue * 0.5f) {
         // Driving with the throttle down: after a station stop, or at the start
         // of a level without help hands.
         Act(world, Names::ThrottleSlider, cruiseValue);
     }
-    if (ui.IsVisible(Names::TimerText)) throttleHidden_ = false;
+    if (Seen(kTimerText)) throttleHidden_ = false;
 }
 
-bool Autopilot::CloseAdsAndPopUps(engine::World& world, engine::ui::UISystem& ui) {
+bool Autopilot::CloseAdsAndPopUps(engine::World& world) {
     // A full-screen ad covers the HUD: wait for its close button, as a player does.
-    const bool adUp = ui.IsVisible("HouseAdPicture");
-    const char* close = adUp && ui.IsVisible("HouseAdClose") ? "HouseAdClose" : nullptr;
+    const bool adUp = Seen(kHouseAdPicture);
+    const char* close = adUp && Seen(kHouseAdClose) ? "HouseAdClose" : nullptr;
     // The framework's pop-ups: the reward, the first start's gift (claimed, as
     // a player would), the rate and share offers and the menu advertisement.
     if (!adUp)
-        for (const char* name : {"CoinsAddedClose", "WelcomeGiftClaim", "RateClose", "ShareClose", "MenuAdClose"})
-            if (ui.IsVisible(name)) {
-                close = name;
+        for (Watched popUp : {kCoinsAddedClose, kWelcomeGiftClaim, kRateClose, kShareClose, kMenuAdClose})
+            if (Seen(popUp)) {
+                close = kWatchedNames[popUp].data();
                 break;
             }
     if (close && Ready(world)) Tap(world, close);

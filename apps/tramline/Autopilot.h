@@ -11,6 +11,7 @@
 #include "engine/world.h"
 #include "tramline/MenuPilot.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,7 +52,7 @@ public:
 private:
     // Closes a house ad once its close button shows, and the framework's
     // pop-ups (claiming the welcome gift); true while one is in the way.
-    bool CloseAdsAndPopUps(engine::World& world, engine::ui::UISystem& ui);
+    bool CloseAdsAndPopUps(engine::World& world);
     // Follows the scene changes and the levels' outcomes, and plays the menu;
     // true while a level is being driven.
     bool InLevel(engine::World& world);
@@ -71,6 +72,21 @@ private:
     // switch on or off: a name search walks every object of the level.
     engine::GameObject* ControlObject(engine::World& world) const;
 
+    // What the autopilot looks for on the screen. The UI finds all of it in
+    // one pass a frame, before the autopilot acts, and each is asked whether
+    // it shows when first needed: what the autopilot does within the frame
+    // (taps, drags) takes effect at the UI's next frame, so the answers hold.
+    enum Watched : unsigned {
+        kHouseAdPicture, kHouseAdClose, kCoinsAddedClose, kWelcomeGiftClaim, kRateClose, kShareClose, kMenuAdClose,
+        kAiPopUp, kTurningPopUp, kSwitchHand, kTurnLeftArrow, kTurnRightArrow, kDriverStick, kAccelHand, kBrakeHand,
+        kTimerText, kWatchedCount
+    };
+    bool Seen(Watched what) const;
+
+    // This frame's: the element of each Watched name, and a bit per name
+    // for asked and for shown.
+    std::array<engine::GameObject*, kWatchedCount> watched_{};
+    mutable std::uint32_t asked_ = 0, shown_ = 0;
     std::optional<bool> result_;
     std::string levelScene_;
     MenuPilot menu_;

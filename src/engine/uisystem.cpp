@@ -420,6 +420,40 @@ GameObject* UISystem::FindElement(std::string_view name) const {
     return nullptr;
 }
 
+namespace {
+
+// A name's slot among 64, from its length and its first and last letters:
+// an element whose slot no name asked for is passed over at once.
+unsigned NameSlot(std::string_view name) {
+    if (name.empty()) return 0;
+    const auto first = static_cast<unsigned char>(name.front()), last = static_cast<unsigned char>(name.back());
+    return (static_cast<unsigned>(name.size()) * 5u + first * 7u + last * 13u) & 63u;
+}
+
+}  // namespace
+
+void UISystem::FindElements(std::span<const std::string_view> names, std::span<GameObject*> found) const {
+    ActiveElements();
+    constexpr std::size_t kMost = 64;
+    const std::size_t count = std::min({names.size(), found.size(), kMost});
+    std::fill(found.begin(), found.end(), nullptr);
+    std::array<std::uint64_t, 64> inSlot{};
+    for (std::size_t i = 0; i < count; ++i) inSlot[NameSlot(names[i])] |= std::uint64_t(1) << i;
+    std::uint64_t wanted = count == kMost ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
+    for (const Named& n : activeNamed_) {
+        if (wanted == 0) break;
+        const std::string& have = *n.name;
+        for (std::uint64_t candidates = inSlot[NameSlot(have)] & wanted; candidates; candidates &= candidates - 1) {
+            const auto i = static_cast<std::size_t>(std::countr_zero(candidates));
+            if (have != names[i]) continue;
+            // As FindElement: the first element of the name that is still live.
+            if (n.object->isDestroyed() || !n.object->activeInHierarchy()) break;
+            found[i] = n.object;
+            wanted &= ~(std::uint64_t(1) << i);
+        }
+    }
+}
+
 std::optional<Vector2> UISystem::TapPoint(std::string_view name) {
     Layout();
     GameObject* g = FindElement(name);

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,11 @@ public:
     // next BeginFrame through the same routing as a finger. False (with a
     // warning) when there is no such object or its centre is off screen.
     GameObject* FindElement(std::string_view name) const;
+    // found[i] = FindElement(names[i]) for the first 64 names (null past
+    // them), in one pass over the elements: a caller watching for a handful
+    // of pop-ups each frame, most of them not there, reads each element's
+    // name once instead of once per pop-up.
+    void FindElements(std::span<const std::string_view> names, std::span<GameObject*> found) const;
     bool Tap(std::string_view name);
     bool Press(std::string_view name);
     // Moves the pointer held on `name` (pressing it first if needed) to its

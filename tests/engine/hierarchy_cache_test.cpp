@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 using namespace engine;
 
@@ -272,6 +275,49 @@ TEST_F(HierarchyCacheTest, UiLookupsFollowRenamesAndDestruction) {
     later->name = "";
     EXPECT_EQ(ui.FindElement(""), later);
     EXPECT_EQ(ui.FindElement("Renamed"), nullptr);
+}
+
+// Many names found in one pass are the elements the lookups one by one find:
+// the first live element of each name, across renames and destruction.
+TEST_F(HierarchyCacheTest, FindElementsFindsWhatFindElementFindsNameByName) {
+    auto& ui = ui::UISystem::Of(world);
+    auto* canvas = world.CreateGameObject("Canvas")->AddComponent<ui::Canvas>();
+    auto element = [&](const char* name, bool active = true) {
+        GameObject* g = world.CreateGameObject(name, canvas->transform());
+        g->AddComponent<ui::Image>();
+        g->SetActive(active);
+        return g;
+    };
+    GameObject* shown = element("Shown");
+    element("Off", false);
+    element("Twice", false);
+    GameObject* twice = element("Twice");  // the live one
+    GameObject* renamed = element("Before");
+    GameObject* doomed = element("Doomed");
+    GameObject* again = element("Again");
+    GameObject* againLive = element("Again");  // the first is destroyed below
+    GameObject* pair = element("Pair");        // both live: the first one
+    element("Pair");
+    GameObject* empty = element("Nameless");
+    GameObject* group = world.CreateGameObject("Group", canvas->transform());
+    group->AddComponent<ui::UIRect>();
+    world.Frame(0.02f);
+    renamed->name = "After";
+    empty->name = "";
+    world.Destroy(doomed);
+    world.Destroy(again);
+    const std::vector<std::string_view> names = {"Shown", "Off",    "Twice", "Before", "After", "Doomed", "Again",
+                                                 "Pair",  "",       "Group", "Missing", "Shown", "LongerThanAnyName"};
+    const std::vector<GameObject*> expected = {shown, nullptr, twice, nullptr, renamed, nullptr, againLive,
+                                               pair,  empty,   group, nullptr, shown,   nullptr};
+    std::vector<GameObject*> found(names.size() + 1, shown);  // one slot more than names: left null
+    ui.FindElements(names, found);
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(std::string(names[i]));
+        EXPECT_EQ(found[i], ui.FindElement(names[i]));
+        EXPECT_EQ(found[i], expected[i]);
+    }
+    EXPECT_EQ(found.back(), nullptr);
 }
 
 namespace {
