@@ -10,6 +10,9 @@ namespace engine {
 // steps, every new 4 KiB page of the heap costs a page fault when it is first
 // touched (about nine hundred at a level's start), and the reserved stretch
 // takes a handful. The heap keeps `bytes` spare at its top from then on.
+// As with any mallopt setting, glibc then keeps serving blocks of 128 KiB and
+// more from mmap instead of raising that bound after large frees; the
+// window's frames of the busiest level measured the same with and without.
 //
 // True when the heap was grown here: glibc's allocator on Linux. Elsewhere,
 // or under an allocator of its own (the sanitizers'), it changes nothing and
