@@ -85,10 +85,7 @@ bool AiTramOnItsWay(engine::World& world) {
 
 void Autopilot::BeginFrame(engine::World& world) {
     if (result_) return;
-    auto& ui = engine::ui::UISystem::Of(world);
-    static_assert(std::size(kWatchedNames) == kWatchedCount);
-    ui.FindElements(kWatchedNames, watched_);
-    asked_ = shown_ = 0;
+    Look(world);
     adInTheWay_ = CloseAdsAndPopUps(world);
     if (!InLevel(world) || adInTheWay_) return;
     // A player needs a moment between two moves of the same finger.
@@ -112,7 +109,18 @@ engine::GameObject* Autopilot::ControlObject(engine::World& world) const {
     return control_;
 }
 
+void Autopilot::Look(engine::World& world) const {
+    static_assert(std::size(kWatchedNames) == kWatchedCount);
+    engine::ui::UISystem::Of(world).FindElements(kWatchedNames, watched_);
+    lookedAt_ = &world;
+    lookedHierarchy_ = world.hierarchyVersion();
+    lookedActivation_ = world.activationVersion();
+    asked_ = shown_ = 0;
+}
+
 bool Autopilot::Seen(Watched what) const {
+    if (lookedAt_->hierarchyVersion() != lookedHierarchy_ || lookedAt_->activationVersion() != lookedActivation_)
+        Look(*lookedAt_);
     const std::uint32_t bit = 1u << what;
     if (!(asked_ & bit)) {
         asked_ |= bit;

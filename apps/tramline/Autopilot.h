@@ -76,16 +76,20 @@ private:
     // one pass a frame, before the autopilot acts, and each is asked whether
     // it shows when first needed: what the autopilot does within the frame
     // (taps, drags) takes effect at the UI's next frame, so the answers hold.
+    // Should objects come, go or switch on or off meanwhile, it looks again.
     enum Watched : unsigned {
         kHouseAdPicture, kHouseAdClose, kCoinsAddedClose, kWelcomeGiftClaim, kRateClose, kShareClose, kMenuAdClose,
         kAiPopUp, kTurningPopUp, kSwitchHand, kTurnLeftArrow, kTurnRightArrow, kDriverStick, kAccelHand, kBrakeHand,
         kTimerText, kWatchedCount
     };
+    void Look(engine::World& world) const;
     bool Seen(Watched what) const;
 
-    // This frame's: the element of each Watched name, and a bit per name
-    // for asked and for shown.
-    std::array<engine::GameObject*, kWatchedCount> watched_{};
+    // The element of each Watched name, the world and its versions when they
+    // were found, and a bit per name for asked and for shown.
+    mutable std::array<engine::GameObject*, kWatchedCount> watched_{};
+    mutable engine::World* lookedAt_ = nullptr;
+    mutable std::uint64_t lookedHierarchy_ = 0, lookedActivation_ = 0;
     mutable std::uint32_t asked_ = 0, shown_ = 0;
     std::optional<bool> result_;
     std::string levelScene_;
