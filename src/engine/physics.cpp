@@ -12,7 +12,6 @@
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
 #include <algorithm>
-#include <bit>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -397,15 +396,9 @@ void InitializeBoxFaces(btBoxShape& box) {
     struct Access : btBoxShape {
         static btConvexPolyhedron* btPolyhedralConvexShape::*Faces() { return &Access::m_polyhedron; }
     };
-    struct KeyHash {
-        size_t operator()(const std::array<std::uint32_t, 3>& k) const {
-            return (size_t(k[0]) * 0x9E3779B97F4A7C15ull) ^ (size_t(k[1]) * 0xC2B2AE3D27D4EB4Full) ^ k[2];
-        }
-    };
-    static std::unordered_map<std::array<std::uint32_t, 3>, btConvexPolyhedron, KeyHash> known;
-    const btVector3 half = box.getHalfExtentsWithMargin();
-    const std::array<std::uint32_t, 3> key{std::bit_cast<std::uint32_t>(half.x()), std::bit_cast<std::uint32_t>(half.y()),
-                                           std::bit_cast<std::uint32_t>(half.z())};
+    // Keyed by the half extents' bits, as the mesh corners are; they are never 0.
+    static std::unordered_map<std::array<std::uint32_t, 3>, btConvexPolyhedron, CornerHash> known;
+    const std::array<std::uint32_t, 3> key = CornerKey(box.getHalfExtentsWithMargin());
     btConvexPolyhedron*& faces = box.*Access::Faces();
     if (auto it = known.find(key); it != known.end()) {
         // Made as Bullet makes them, for the shape to free as Bullet frees them.
